@@ -1,0 +1,3 @@
+#include "app/Kexal32App.h"
+
+int main(int argc, char** argv) { return RunKexal32(argc, argv); }

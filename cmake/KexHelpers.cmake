@@ -1,0 +1,72 @@
+# Shared build settings and the helpers every component uses.
+
+set(KEX_WARNINGS -Wall -Wextra)
+set(KEX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+
+# kex_target_defaults(<target>): warnings, include root and sanitizers for one of our targets.
+function(kex_target_defaults target)
+  target_compile_options(${target} PRIVATE ${KEX_WARNINGS})
+  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
+  if(KEX_SANITIZE)
+    target_compile_options(${target} PRIVATE ${KEX_SANITIZER_FLAGS})
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+function(_kex_check_args fn)
+  if(ARGN)
+    message(FATAL_ERROR "${fn}: unknown arguments: ${ARGN}")
+  endif()
+endfunction()
+
+# kex_add_library(<name> [SHARED|STATIC] DIRS <dir>... [LINK <lib>...])
+# Collects the .cpp files of the named folders (relative to the calling folder).
+function(kex_add_library name)
+  cmake_parse_arguments(ARG "SHARED;STATIC" "" "DIRS;LINK" ${ARGN})
+  _kex_check_args(kex_add_library ${ARG_UNPARSED_ARGUMENTS})
+  set(sources)
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
+    list(APPEND sources ${found})
+  endforeach()
+  if(ARG_STATIC)
+    add_library(${name} STATIC ${sources})
+  else()
+    add_library(${name} SHARED ${sources})
+  endif()
+  kex_target_defaults(${name})
+  if(ARG_LINK)
+    target_link_libraries(${name} PUBLIC ${ARG_LINK})
+  endif()
+endfunction()
+
+# kex_add_tests(<name> DIRS <dir>... LINK <lib>... [SERIAL])
+# One test program per component; every GoogleTest case becomes one ctest test that runs headless
+# and under a Czech locale, so that no decimal comma or user locale can leak into our texts.
+function(kex_add_tests name)
+  cmake_parse_arguments(ARG "SERIAL" "" "DIRS;LINK" ${ARGN})
+  _kex_check_args(kex_add_tests ${ARG_UNPARSED_ARGUMENTS})
+  if(NOT KEX_BUILD_TESTS)
+    return()
+  endif()
+  set(sources)
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
+    list(APPEND sources ${found})
+  endforeach()
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  kex_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LINK} KexfwTestSupport GTest::gtest GTest::gmock)
+  target_compile_definitions(${name} PRIVATE
+    KEX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+    KEX_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+  set(props ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;LC_ALL=cs_CZ.UTF-8;LANG=cs_CZ.UTF-8;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  if(ARG_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()

@@ -1,0 +1,105 @@
+#pragma once
+// CFile: a binary file on disk; CMemFile: the same over a growing memory buffer. Every failure is a
+// CFileException that names the file. Paths are the system's text (Windows-1250, Windows-style paths
+// allowed) and go through fw::ToFsPath.
+
+#include "framework/core/Exceptions.h"
+#include "framework/core/String.h"
+
+#include <cstdint>
+#include <vector>
+
+class CFile {
+public:
+    enum OpenFlags : unsigned {
+        modeRead = 0x0000,
+        modeWrite = 0x0001,
+        modeReadWrite = 0x0002,
+        shareCompat = 0x0000,
+        shareExclusive = 0x0010,
+        shareDenyWrite = 0x0020,
+        shareDenyRead = 0x0030,
+        shareDenyNone = 0x0040,
+        modeNoInherit = 0x0080,
+        modeCreate = 0x1000,
+        modeNoTruncate = 0x2000,
+        typeText = 0x4000,
+        typeBinary = 0x8000,
+    };
+    enum SeekPosition { begin = 0, current = 1, end = 2 };
+
+    CFile() = default;
+    // Opens at once; throws CFileException on failure.
+    CFile(const char* path, unsigned flags);
+    virtual ~CFile();
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+    // Returns false on failure and, when `error` is given, fills it.
+    virtual bool Open(const char* path, unsigned flags, CFileException* error = nullptr);
+    virtual void Close();
+    // Closes without throwing.
+    virtual void Abort();
+    bool IsOpen() const;
+
+    // Reads up to `count` bytes; returns how many were read (fewer only at the end of the file).
+    virtual uint32_t Read(void* buffer, uint32_t count);
+    // Writes all `count` bytes or throws (a full disk included).
+    virtual void Write(const void* buffer, uint32_t count);
+    virtual uint64_t Seek(int64_t offset, SeekPosition from);
+    void SeekToBegin() { Seek(0, begin); }
+    uint64_t SeekToEnd() { return Seek(0, end); }
+    virtual uint64_t GetPosition() const;
+    virtual uint64_t GetLength() const;
+    virtual void SetLength(uint64_t length);
+    virtual void Flush();
+
+    // The path as given, and as the file system names it.
+    const CString& GetFilePath() const { return m_strFileName; }
+
+    static void Remove(const char* path);
+    static void Rename(const char* from, const char* to);
+    static bool Exists(const char* path);
+
+protected:
+    [[noreturn]] void ThrowOsError(int osError) const;
+
+    CString m_strFileName;
+    int m_fd = -1;
+};
+
+// A file in memory: what is written grows the buffer; reading past its end gives fewer bytes.
+class CMemFile : public CFile {
+public:
+    CMemFile() = default;
+    explicit CMemFile(std::vector<uint8_t> bytes);
+
+    bool Open(const char*, unsigned, CFileException* = nullptr) override { return true; }
+    void Close() override {}
+    void Abort() override {}
+    uint32_t Read(void* buffer, uint32_t count) override;
+    void Write(const void* buffer, uint32_t count) override;
+    uint64_t Seek(int64_t offset, SeekPosition from) override;
+    uint64_t GetPosition() const override { return m_pos; }
+    uint64_t GetLength() const override { return m_data.size(); }
+    void SetLength(uint64_t length) override;
+    void Flush() override {}
+
+    const std::vector<uint8_t>& Data() const { return m_data; }
+    std::vector<uint8_t> Detach();
+
+private:
+    std::vector<uint8_t> m_data;
+    uint64_t m_pos = 0;
+};
+
+namespace fw {
+
+// Replaces a file's whole contents safely: the bytes go to a temporary file beside it, are flushed to
+// disk and renamed over the old file, so a crash midway leaves either the old or the new file whole.
+void ReplaceFileContents(const char* path, const void* data, size_t size);
+
+// Reads a whole file; throws CFileException.
+std::vector<uint8_t> ReadWholeFile(const char* path);
+
+} // namespace fw

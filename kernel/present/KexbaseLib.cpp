@@ -1,0 +1,5 @@
+#include "kernel/present/KexbaseLib.h"
+
+void KexbaseStart() {}
+
+void KexbaseEnd() {}

@@ -1,0 +1,3 @@
+#include "plugins/brixo/BrixoLib.h"
+
+void LoadBrixoLib() {}

@@ -1,0 +1,3 @@
+#include "plugins/kvt/KvtLib.h"
+
+void LoadKvtLib() {}

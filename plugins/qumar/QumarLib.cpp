@@ -1,0 +1,3 @@
+#include "plugins/qumar/QumarLib.h"
+
+void LoadQumarLib() {}

@@ -1,0 +1,3 @@
+#include "plugins/wolby/WolbyLib.h"
+
+void LoadWolbyLib() {}

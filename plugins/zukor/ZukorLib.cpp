@@ -1,0 +1,3 @@
+#include "plugins/zukor/ZukorLib.h"
+
+void LoadZukorLib() {}
