@@ -57,11 +57,12 @@ function(kex_add_tests name)
   if(NOT sources)
     return()
   endif()
+  list(GET ARG_DIRS 0 first_dir)
   add_executable(${name} ${sources})
   kex_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LINK} KexfwTestSupport GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
-    KEX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+    KEX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${first_dir}/data"
     KEX_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
   set(props ENVIRONMENT
       "QT_QPA_PLATFORM=offscreen;LC_ALL=cs_CZ.UTF-8;LANG=cs_CZ.UTF-8;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
