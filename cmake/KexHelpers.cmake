@@ -41,8 +41,7 @@ function(kex_add_library name)
 endfunction()
 
 # kex_add_tests(<name> DIRS <dir>... LINK <lib>... [SERIAL])
-# One test program per component; every GoogleTest case becomes one ctest test that runs headless
-# and under a Czech locale, so that no decimal comma or user locale can leak into our texts.
+# One test program per component; every GoogleTest case becomes one ctest test that runs headless.
 function(kex_add_tests name)
   cmake_parse_arguments(ARG "SERIAL" "" "DIRS;LINK" ${ARGN})
   _kex_check_args(kex_add_tests ${ARG_UNPARSED_ARGUMENTS})
@@ -64,8 +63,8 @@ function(kex_add_tests name)
   target_compile_definitions(${name} PRIVATE
     KEX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${first_dir}/data"
     KEX_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
-  set(props ENVIRONMENT
-      "QT_QPA_PLATFORM=offscreen;LC_ALL=cs_CZ.UTF-8;LANG=cs_CZ.UTF-8;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tools/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  # The locale and the sanitizer options are set by the test main itself (TestMain.cpp).
+  set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(ARG_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
   endif()

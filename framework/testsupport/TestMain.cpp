@@ -1,10 +1,23 @@
 // The main of every test program: a headless application object (so that windows, fonts and
-// painting work), then GoogleTest. The process keeps the locale the environment gives it; our number
-// texts must not depend on it.
+// painting work), then GoogleTest. The tests run under a Czech locale (decimal comma), which the
+// application object adopts as the program's would: our number texts must not depend on it.
+// KEX_TEST_LOCALE names another locale for a run.
 #include <QApplication>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
+// Sanitizer settings compiled into every test program, so that a run outside ctest gets them too.
+extern "C" const char* __asan_default_options() { return "detect_leaks=1"; }
+extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+// Allocations that the platform's libraries keep until the process ends.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\nleak:libQt6Gui\nleak:libQt6Core\nleak:libQt6Widgets\n"
+           "leak:libdbus\nleak:libX11\nleak:libxcb\n";
+}
+
 int main(int argc, char** argv) {
+    const char* locale = std::getenv("KEX_TEST_LOCALE");
+    setenv("LC_ALL", locale && *locale ? locale : "cs_CZ.UTF-8", 1);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
