@@ -1,12 +1,13 @@
 #pragma once
 // CFile: a binary file on disk; CMemFile: the same over a growing memory buffer. Every failure is a
-// CFileException that names the file. Paths are the system's text (Windows-1250, Windows-style paths
-// allowed) and go through fw::ToFsPath.
+// CFileException that names the file (its file-system path, UTF-8). Paths are the system's text
+// (Windows-1250, Windows-style paths allowed) and go through fw::ToFsPath.
 
 #include "framework/core/Exceptions.h"
 #include "framework/core/String.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CFile {
@@ -40,7 +41,13 @@ public:
     virtual void Close();
     // Closes without throwing.
     virtual void Abort();
-    bool IsOpen() const;
+    virtual bool IsOpen() const;
+
+    // Share modes are advisory locks among the files of this system: shareExclusive and
+    // shareDenyRead take the file alone, shareDenyWrite shares it with other readers that deny
+    // writing (alone when opened for writing); another holder makes Open fail with
+    // sharingViolation. modeCreate without modeNoTruncate empties the file, but only once the lock
+    // is granted.
 
     // Reads up to `count` bytes; returns how many were read (fewer only at the end of the file).
     virtual uint32_t Read(void* buffer, uint32_t count);
@@ -51,30 +58,40 @@ public:
     uint64_t SeekToEnd() { return Seek(0, end); }
     virtual uint64_t GetPosition() const;
     virtual uint64_t GetLength() const;
+    // Cuts or extends the file (with zeros); the position moves to the new end.
     virtual void SetLength(uint64_t length);
+    // Forces what was written to the disk.
     virtual void Flush();
 
     // The path as given, and as the file system names it.
     const CString& GetFilePath() const { return m_strFileName; }
+    const std::string& GetFsPath() const { return m_fsPath; }
 
     static void Remove(const char* path);
+    // Fails (accessDenied) when `to` exists already: a rename never replaces another file.
     static void Rename(const char* from, const char* to);
+    // Whether anything (file or folder) is there.
     static bool Exists(const char* path);
 
 protected:
     [[noreturn]] void ThrowOsError(int osError) const;
+    [[noreturn]] void ThrowOsError(int osError, const char* action) const;
 
     CString m_strFileName;
+    std::string m_fsPath;
     int m_fd = -1;
 };
 
 // A file in memory: what is written grows the buffer; reading past its end gives fewer bytes.
+// Writing or seeking past 4 GiB is refused (CMemoryException, badSeek). SetLength keeps the
+// position unless it would lie past the new end.
 class CMemFile : public CFile {
 public:
     CMemFile() = default;
     explicit CMemFile(std::vector<uint8_t> bytes);
 
     bool Open(const char*, unsigned, CFileException* = nullptr) override { return true; }
+    bool IsOpen() const override { return true; }
     void Close() override {}
     void Abort() override {}
     uint32_t Read(void* buffer, uint32_t count) override;
@@ -95,8 +112,16 @@ private:
 
 namespace fw {
 
-// Replaces a file's whole contents safely: the bytes go to a temporary file beside it, are flushed to
-// disk and renamed over the old file, so a crash midway leaves either the old or the new file whole.
+// The cause that fits an errno value.
+CFileException::Cause FileCauseFromErrno(int osError);
+// The exception for a failed system call on `utf8Name`, with the text
+// "<action> '<utf8Name>': <the system's reason in English>"; action as "Cannot open file".
+CFileException MakeFileException(int osError, const std::string& utf8Name, const char* action);
+
+// Replaces a file's whole contents safely: the bytes go to a temporary file beside it, are flushed
+// to disk and renamed over the old file, so a crash midway leaves either the old or the new file
+// whole. On failure the old file is untouched and no temporary file remains. The new file keeps the
+// old one's permissions.
 void ReplaceFileContents(const char* path, const void* data, size_t size);
 
 // Reads a whole file; throws CFileException.
