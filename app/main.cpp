@@ -1,3 +1,5 @@
 #include "app/Kexal32App.h"
 
-int main(int argc, char** argv) { return RunKexal32(argc, argv); }
+int main(int argc, char** argv) {
+    return RunKexal32(argc, argv);
+}

@@ -1,7 +1,10 @@
 // The main of every test program: a headless application object (so that windows, fonts and
 // painting work), then GoogleTest. The tests run under a Czech locale (decimal comma), which the
 // application object adopts as the program's would: our number texts must not depend on it.
-// KEX_TEST_LOCALE names another locale for a run.
+// KEX_TEST_LOCALE names another locale for a run. A message box that a test did not script fails
+// that test instead of waiting for a click nobody gives.
+#include "framework/testsupport/ScriptedMessages.h"
+
 #include <QApplication>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -21,5 +24,6 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
+    fw::test::ScriptedMessages unexpected;
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,13 @@
+#pragma once
+// The program's own resources: the first module of the resource chain.
+
+#include "framework/core/String.h"
+
+// Main frame resource: window title string and icon.
+inline constexpr unsigned kIdrMainFrame = 101;
+
+void RegisterProgramResources();
+void UnregisterProgramResources();
+
+// The program's name (string 101), the caption of its message boxes.
+CString ProgramName();
