@@ -3,6 +3,8 @@
 // application object adopts as the program's would: our number texts must not depend on it.
 // KEX_TEST_LOCALE names another locale for a run. A message box that a test did not script fails
 // that test instead of waiting for a click nobody gives.
+// Both settings roots are kept in memory.
+#include "framework/testsupport/MemorySettings.h"
 #include "framework/testsupport/ScriptedMessages.h"
 
 #include <QApplication>
@@ -25,5 +27,6 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     fw::test::ScriptedMessages unexpected;
+    fw::test::MemorySettings settings; // no test reads or writes the user's own settings
     return RUN_ALL_TESTS();
 }
