@@ -1,7 +1,9 @@
 #include "kernel/present/KexbaseLib.h"
 
+#include "framework/core/Object.h"
 #include "framework/core/Resources.h"
 #include "kernel/present/PhDayNames.h"
+#include "kernel/present/PhTime.h"
 
 namespace {
 
@@ -11,10 +13,18 @@ void RegisterKexbaseResources() {
     module.AddStrings(PhDayNameStrings());
 }
 
+// The kernel's run-time classes whose names reach object files.
+void RegisterKexbaseClasses() {
+    fw::RegisterFrameworkClasses();
+    fw::RegisterClasses({RUNTIME_CLASS(CPhTime)});
+}
+
 } // namespace
 
 void KexbaseStart() {
     RegisterKexbaseResources();
+    RegisterKexbaseClasses();
+    InitDayNames();
 }
 
 void KexbaseEnd() {

@@ -57,7 +57,9 @@ CString Name(size_t which, int index) {
 
 } // namespace
 
-std::span<const fw::StringResource> PhDayNameStrings() { return kNameStrings; }
+std::span<const fw::StringResource> PhDayNameStrings() {
+    return kNameStrings;
+}
 
 void InitDayNames() {
     for (NameList& list : Lists()) {
@@ -67,6 +69,12 @@ void InitDayNames() {
     }
 }
 
-CString GetDayNameShort(int weekday) { return Name(0, weekday); }
-CString GetDayName(int weekday) { return Name(1, weekday); }
-CString GetMonName(int month) { return Name(2, month); }
+CString GetDayNameShort(int weekday) {
+    return Name(0, weekday);
+}
+CString GetDayName(int weekday) {
+    return Name(1, weekday);
+}
+CString GetMonName(int month) {
+    return Name(2, month);
+}
