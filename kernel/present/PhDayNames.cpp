@@ -1,5 +1,7 @@
 #include "kernel/present/PhDayNames.h"
 
+#include "kernel/present/PhMessages.h"
+
 #include <array>
 #include <vector>
 
@@ -26,20 +28,6 @@ std::array<NameList, 3>& Lists() {
     return lists;
 }
 
-std::vector<CString> Split(const CString& text) {
-    std::vector<CString> names;
-    int start = 0;
-    for (;;) {
-        const int bar = text.Find('|', start);
-        if (bar < 0) {
-            names.push_back(text.Mid(start));
-            return names;
-        }
-        names.push_back(text.Mid(start, bar - start));
-        start = bar + 1;
-    }
-}
-
 CString BuiltIn(unsigned id) {
     for (const auto& entry : kNameStrings)
         if (entry.id == id) return CString::FromUtf8(entry.utf8);
@@ -50,7 +38,7 @@ CString BuiltIn(unsigned id) {
 CString Name(size_t which, int index) {
     NameList& list = Lists()[which];
     // Names asked for before the library's start come from the built-in lists.
-    if (list.names.empty()) list.names = Split(BuiltIn(list.id));
+    if (list.names.empty()) list.names = ph::SplitFields(BuiltIn(list.id));
     if (index < 0 || index >= static_cast<int>(list.names.size())) return CString();
     return list.names[static_cast<size_t>(index)];
 }
@@ -65,7 +53,7 @@ void InitDayNames() {
     for (NameList& list : Lists()) {
         CString text;
         if (!LoadString(text, list.id)) text = BuiltIn(list.id);
-        list.names = Split(text);
+        list.names = ph::SplitFields(text);
     }
 }
 
