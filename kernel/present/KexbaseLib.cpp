@@ -4,6 +4,7 @@
 #include "framework/core/Resources.h"
 #include "kernel/present/PhDayNames.h"
 #include "kernel/present/PhTime.h"
+#include "kernel/present/PhValClass.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ namespace {
 void RegisterKexbaseResources() {
     fw::ResourceModule& module = fw::RegisterResourceModule(kKexbaseModule);
     module.AddStrings(PhDayNameStrings());
+    module.AddStrings(PhValClassStrings());
 }
 
 // The kernel's run-time classes whose names reach object files.
