@@ -5,6 +5,7 @@
 // that test instead of waiting for a click nobody gives.
 // Both settings roots are kept in memory.
 #include "framework/testsupport/MemorySettings.h"
+#include "framework/testsupport/ScriptedDialogs.h"
 #include "framework/testsupport/ScriptedMessages.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     fw::test::ScriptedMessages unexpected;
+    fw::test::ScriptedDialogs unexpectedDialogs; // likewise a file, font, colour or print dialog
     fw::test::MemorySettings settings; // no test reads or writes the user's own settings
     return RUN_ALL_TESTS();
 }

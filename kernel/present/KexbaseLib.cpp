@@ -4,7 +4,14 @@
 #include "framework/core/Resources.h"
 #include "kernel/present/PhDayNames.h"
 #include "kernel/present/PhTime.h"
+#include "kernel/present/PhEvent.h"
+#include "kernel/present/PhPanel.h"
+#include "kernel/present/PhPwoffEvent.h"
+#include "kernel/present/PhScale.h"
+#include "kernel/present/PhSclpropsDlg.h"
+#include "kernel/present/PhTlgEvent.h"
 #include "kernel/present/PhValClass.h"
+#include "kernel/present/PhValue.h"
 
 namespace {
 
@@ -13,12 +20,18 @@ void RegisterKexbaseResources() {
     fw::ResourceModule& module = fw::RegisterResourceModule(kKexbaseModule);
     module.AddStrings(PhDayNameStrings());
     module.AddStrings(PhValClassStrings());
+    module.AddStrings(PhScaleStrings());
+    AddPhSclpropsTemplate(module);
 }
 
 // The kernel's run-time classes whose names reach object files.
 void RegisterKexbaseClasses() {
     fw::RegisterFrameworkClasses();
-    fw::RegisterClasses({RUNTIME_CLASS(CPhTime)});
+    fw::RegisterClasses({
+        RUNTIME_CLASS(CPhTime), RUNTIME_CLASS(CPhValue), RUNTIME_CLASS(CPhScale),
+        RUNTIME_CLASS(CPhPanel), RUNTIME_CLASS(CPhEvent), RUNTIME_CLASS(CPhTlgEvent),
+        RUNTIME_CLASS(CPhPwoffEvent),
+    });
 }
 
 } // namespace

@@ -1,0 +1,378 @@
+#pragma once
+// CDC: a device context. It keeps the drawing state (selected pen, brush and font, colours,
+// background mode, text alignment, raster operation, current position, origins, clipping) and
+// draws by the rules the system's painting relies on:
+// - a rectangle (l, t, r, b) covers columns l .. r-1 and rows t .. b-1; Rectangle and Ellipse
+//   keep their frame inside it, FillRect fills exactly it;
+// - LineTo and Polyline leave out the last point;
+// - text is anchored at the top-left of its cell unless SetTextAlign says otherwise, and turned
+//   about that anchor by the font's escapement (tenths of a degree, counter-clockwise);
+// - colours are COLORREF (0x00BBGGRR).
+// Coordinates are logical units; the only mapping mode is MM_TEXT (one device pixel per unit)
+// with window and viewport origins.
+//
+// The base class only keeps state and measures nothing (it draws nowhere); fw::PainterDC draws
+// through a QPainter (a widget's paint event, an image, a printer), fw::RecordingDC logs calls.
+
+#include "framework/core/String.h"
+#include "framework/core/WinTypes.h"
+#include "framework/gui/GdiObjects.h"
+
+#include <memory>
+#include <vector>
+
+// Background modes.
+inline constexpr int TRANSPARENT = 1;
+inline constexpr int OPAQUE = 2;
+
+// Text alignment (SetTextAlign): one horizontal and one vertical choice.
+inline constexpr UINT TA_LEFT = 0;
+inline constexpr UINT TA_RIGHT = 2;
+inline constexpr UINT TA_CENTER = 6;
+inline constexpr UINT TA_TOP = 0;
+inline constexpr UINT TA_BOTTOM = 8;
+inline constexpr UINT TA_BASELINE = 24;
+
+// DrawText formats.
+inline constexpr UINT DT_TOP = 0x0000;
+inline constexpr UINT DT_LEFT = 0x0000;
+inline constexpr UINT DT_CENTER = 0x0001;
+inline constexpr UINT DT_RIGHT = 0x0002;
+inline constexpr UINT DT_VCENTER = 0x0004; // with DT_SINGLELINE
+inline constexpr UINT DT_BOTTOM = 0x0008;  // with DT_SINGLELINE
+inline constexpr UINT DT_WORDBREAK = 0x0010;
+inline constexpr UINT DT_SINGLELINE = 0x0020;
+inline constexpr UINT DT_EXPANDTABS = 0x0040;
+inline constexpr UINT DT_NOCLIP = 0x0100;
+inline constexpr UINT DT_CALCRECT = 0x0400;
+inline constexpr UINT DT_NOPREFIX = 0x0800;
+
+// ExtTextOut options.
+inline constexpr UINT ETO_OPAQUE = 0x0002;
+inline constexpr UINT ETO_CLIPPED = 0x0004;
+
+// Raster operations of SetROP2 (true inversion only on an image; elsewhere they draw as copy).
+inline constexpr int R2_BLACK = 1;
+inline constexpr int R2_NOT = 6;
+inline constexpr int R2_XORPEN = 7;
+inline constexpr int R2_NOTXORPEN = 10;
+inline constexpr int R2_NOP = 11;
+inline constexpr int R2_COPYPEN = 13;
+inline constexpr int R2_WHITE = 16;
+
+// Mapping modes.
+inline constexpr int MM_TEXT = 1;
+
+// Clipping results (0 is an error).
+inline constexpr int NULLREGION = 1;
+inline constexpr int SIMPLEREGION = 2;
+
+// GetDeviceCaps indexes and values.
+inline constexpr int TECHNOLOGY = 2;
+inline constexpr int HORZSIZE = 4; // millimetres
+inline constexpr int VERTSIZE = 6; // millimetres
+inline constexpr int HORZRES = 8;  // pixels (a printer: its printable area)
+inline constexpr int VERTRES = 10; // pixels
+inline constexpr int BITSPIXEL = 12;
+inline constexpr int PLANES = 14;
+inline constexpr int NUMCOLORS = 24; // -1 for a device of more than 8 bits per pixel
+inline constexpr int LOGPIXELSX = 88;
+inline constexpr int LOGPIXELSY = 90;
+inline constexpr int PHYSICALWIDTH = 110; // a printer's whole page, pixels
+inline constexpr int PHYSICALHEIGHT = 111;
+inline constexpr int PHYSICALOFFSETX = 112; // left of the printable area on the page, pixels
+inline constexpr int PHYSICALOFFSETY = 113;
+inline constexpr int DT_RASDISPLAY = 1;
+inline constexpr int DT_RASPRINTER = 2;
+
+struct TEXTMETRIC {
+    LONG tmHeight; // tmAscent + tmDescent
+    LONG tmAscent;
+    LONG tmDescent;
+    LONG tmInternalLeading; // tmHeight less the em size
+    LONG tmExternalLeading; // extra space the font suggests between lines
+    LONG tmAveCharWidth;    // the width of "x"
+    LONG tmMaxCharWidth;
+    LONG tmWeight;
+    LONG tmOverhang;
+    LONG tmDigitizedAspectX;
+    LONG tmDigitizedAspectY;
+    char tmFirstChar;
+    char tmLastChar;
+    char tmDefaultChar;
+    char tmBreakChar;
+    BYTE tmItalic;
+    BYTE tmUnderlined;
+    BYTE tmStruckOut;
+    BYTE tmPitchAndFamily;
+    BYTE tmCharSet;
+};
+typedef TEXTMETRIC* LPTEXTMETRIC;
+
+class CDC {
+public:
+    CDC();
+    CDC(const CDC&) = delete;
+    CDC& operator=(const CDC&) = delete;
+    virtual ~CDC();
+
+    // TRUE on a printer (and in print preview).
+    BOOL IsPrinting() const { return m_bPrinting; }
+
+    // Selection returns the object selected before (null when `p` was not created).
+    virtual CPen* SelectObject(CPen* pPen);
+    virtual CBrush* SelectObject(CBrush* pBrush);
+    virtual CFont* SelectObject(CFont* pFont);
+    virtual CGdiObject* SelectObject(CGdiObject* pObject);
+    virtual CGdiObject* SelectStockObject(int nIndex);
+    CPen* GetCurrentPen() const { return m_state.pen; }
+    CBrush* GetCurrentBrush() const { return m_state.brush; }
+    CFont* GetCurrentFont() const { return m_state.font; }
+
+    virtual COLORREF SetTextColor(COLORREF crColor);
+    COLORREF GetTextColor() const { return m_state.textColor; }
+    virtual COLORREF SetBkColor(COLORREF crColor);
+    COLORREF GetBkColor() const { return m_state.bkColor; }
+    virtual int SetBkMode(int nBkMode);
+    int GetBkMode() const { return m_state.bkMode; }
+    virtual UINT SetTextAlign(UINT nFlags);
+    UINT GetTextAlign() const { return m_state.textAlign; }
+    virtual int SetROP2(int nDrawMode);
+    int GetROP2() const { return m_state.rop2; }
+
+    // Mapping: MM_TEXT only (another mode is refused with 0). device = logical - window origin
+    // + viewport origin.
+    virtual int SetMapMode(int nMapMode);
+    int GetMapMode() const { return MM_TEXT; }
+    virtual CPoint SetViewportOrg(int x, int y);
+    CPoint SetViewportOrg(POINT p) { return SetViewportOrg(p.x, p.y); }
+    CPoint OffsetViewportOrg(int dx, int dy);
+    CPoint GetViewportOrg() const { return m_state.viewportOrg; }
+    virtual CPoint SetWindowOrg(int x, int y);
+    CPoint SetWindowOrg(POINT p) { return SetWindowOrg(p.x, p.y); }
+    CPoint GetWindowOrg() const { return m_state.windowOrg; }
+    void LPtoDP(LPPOINT lpPoints, int nCount = 1) const;
+    void LPtoDP(LPRECT lpRect) const;
+    void DPtoLP(LPPOINT lpPoints, int nCount = 1) const;
+    void DPtoLP(LPRECT lpRect) const;
+
+    // Clipping (logical units). IntersectClipRect narrows the clip; SaveDC/RestoreDC widen it.
+    virtual int IntersectClipRect(int x1, int y1, int x2, int y2);
+    int IntersectClipRect(LPCRECT lpRect);
+    // The clip's bounds in logical units (the whole device when nothing clips).
+    virtual int GetClipBox(LPRECT lpRect) const;
+
+    // Saves the whole state; RestoreDC(n) returns to save n (n < 0: that many saves back).
+    virtual int SaveDC();
+    virtual BOOL RestoreDC(int nSavedDC);
+
+    virtual CPoint MoveTo(int x, int y);
+    CPoint MoveTo(POINT p) { return MoveTo(p.x, p.y); }
+    virtual BOOL LineTo(int x, int y);
+    BOOL LineTo(POINT p) { return LineTo(p.x, p.y); }
+    CPoint GetCurrentPosition() const { return m_state.position; }
+    virtual BOOL Polyline(const POINT* lpPoints, int nCount);
+    virtual BOOL Polygon(const POINT* lpPoints, int nCount);
+    virtual BOOL Rectangle(int x1, int y1, int x2, int y2);
+    BOOL Rectangle(LPCRECT lpRect);
+    virtual BOOL Ellipse(int x1, int y1, int x2, int y2);
+    BOOL Ellipse(LPCRECT lpRect);
+    virtual void FillRect(LPCRECT lpRect, CBrush* pBrush);
+    // Also makes the colour the background colour, as the class framework does.
+    virtual void FillSolidRect(LPCRECT lpRect, COLORREF clr);
+    void FillSolidRect(int x, int y, int cx, int cy, COLORREF clr);
+    // A one-pixel frame inside the rectangle in the brush's colour.
+    virtual void FrameRect(LPCRECT lpRect, CBrush* pBrush);
+    // A one-pixel frame: top and left in the first colour, bottom and right in the second.
+    virtual void Draw3dRect(LPCRECT lpRect, COLORREF clrTopLeft, COLORREF clrBottomRight);
+    void Draw3dRect(int x, int y, int cx, int cy, COLORREF clrTopLeft, COLORREF clrBottomRight);
+    // Inverts every pixel of the rectangle (on an image; elsewhere nothing happens).
+    virtual void InvertRect(LPCRECT lpRect);
+
+    virtual BOOL TextOut(int x, int y, const char* lpszString, int nCount);
+    BOOL TextOut(int x, int y, const CString& str) { return TextOut(x, y, str, str.GetLength()); }
+    // lpRect: filled with the background colour (ETO_OPAQUE) and/or clipping (ETO_CLIPPED).
+    virtual BOOL ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, const char* lpszString,
+                            int nCount);
+    BOOL ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, const CString& str) {
+        return ExtTextOut(x, y, nOptions, lpRect, str, str.GetLength());
+    }
+    // Lines break at '\n' ("\r\n"); '&' marks a mnemonic unless DT_NOPREFIX ("&&" is "&").
+    // DT_CALCRECT only sets the rectangle's right and bottom. Returns the text's height.
+    virtual int DrawText(const char* lpszString, int nCount, LPRECT lpRect, UINT nFormat);
+    int DrawText(const CString& str, LPRECT lpRect, UINT nFormat) {
+        return DrawText(str, str.GetLength(), lpRect, nFormat);
+    }
+
+    // The text's advance width and cell height in the selected font.
+    virtual CSize GetTextExtent(const char* lpszString, int nCount) const;
+    CSize GetTextExtent(const CString& str) const { return GetTextExtent(str, str.GetLength()); }
+    CSize GetOutputTextExtent(const CString& str) const { return GetTextExtent(str); }
+    virtual BOOL GetTextMetrics(LPTEXTMETRIC lpMetrics) const;
+    virtual int GetDeviceCaps(int nIndex) const;
+
+protected:
+    struct State {
+        CPen* pen = nullptr;
+        CBrush* brush = nullptr;
+        CFont* font = nullptr;
+        // Copies of the selected objects' descriptions: drawing never reads a deleted object.
+        LOGPEN logPen{};
+        LOGBRUSH logBrush{};
+        LOGFONT logFont{};
+        COLORREF textColor = 0x000000;
+        COLORREF bkColor = 0xFFFFFF;
+        int bkMode = OPAQUE;
+        UINT textAlign = TA_LEFT | TA_TOP;
+        int rop2 = R2_COPYPEN;
+        CPoint position;
+        CPoint viewportOrg;
+        CPoint windowOrg;
+        BOOL hasClip = FALSE;
+        CRect clip; // device units
+    };
+
+    // Called after the font, pen, brush or clip changed (a painter updates its state).
+    virtual void OnStateChanged() {}
+    // The device's size in pixels, for the clip box and HORZRES/VERTRES.
+    virtual CSize DeviceSize() const { return CSize(0, 0); }
+
+    // Logical to device units and back; results are kept within +-2^29.
+    CPoint ToDevice(int x, int y) const;
+    CRect ToDevice(const RECT& r) const;
+    CPoint ToLogical(int x, int y) const;
+    // Text without its '&' mnemonic marks.
+    static CString StripPrefix(const char* text, int count);
+
+    State m_state;
+    BOOL m_bPrinting = FALSE;
+
+private:
+    std::vector<State> m_saved;
+};
+
+class CWnd;
+class QFont;
+class QImage;
+class QPaintDevice;
+class QPainter;
+class QPolygon;
+class QPrinter;
+
+namespace fw {
+namespace paint {
+struct Mode;
+}
+
+// A CDC that draws through a QPainter. Text, pens and brushes follow the rules above on every
+// device; on raster devices (images, widgets) one-pixel lines are laid pixel by pixel so that
+// their end points are exact, on printers they are drawn as vector lines.
+class PainterDC : public CDC {
+public:
+    // Begins a painter of its own on the device (ended by the destructor).
+    explicit PainterDC(QPaintDevice* device);
+    // Draws through a painter that is already active; the painter's clip stays in force.
+    explicit PainterDC(QPainter* painter);
+    ~PainterDC() override;
+
+    QPainter* Painter() const { return m_painter; }
+    QPaintDevice* Device() const { return m_device; }
+    // The Qt font of the selected font on this device.
+    const QFont& CurrentQFont() const;
+
+    using CDC::DrawText;
+    using CDC::Ellipse;
+    using CDC::ExtTextOut;
+    using CDC::FillSolidRect;
+    using CDC::GetTextExtent;
+    using CDC::LineTo;
+    using CDC::MoveTo;
+    using CDC::Rectangle;
+    using CDC::TextOut;
+    BOOL Polyline(const POINT* lpPoints, int nCount) override;
+    BOOL Polygon(const POINT* lpPoints, int nCount) override;
+    BOOL LineTo(int x, int y) override;
+    CPoint MoveTo(int x, int y) override;
+    BOOL Rectangle(int x1, int y1, int x2, int y2) override;
+    BOOL Ellipse(int x1, int y1, int x2, int y2) override;
+    void FillRect(LPCRECT lpRect, CBrush* pBrush) override;
+    void FillSolidRect(LPCRECT lpRect, COLORREF clr) override;
+    void FrameRect(LPCRECT lpRect, CBrush* pBrush) override;
+    void InvertRect(LPCRECT lpRect) override;
+    BOOL TextOut(int x, int y, const char* lpszString, int nCount) override;
+    BOOL ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, const char* lpszString,
+                    int nCount) override;
+    int DrawText(const char* lpszString, int nCount, LPRECT lpRect, UINT nFormat) override;
+    CSize GetTextExtent(const char* lpszString, int nCount) const override;
+    BOOL GetTextMetrics(LPTEXTMETRIC lpMetrics) const override;
+    int GetDeviceCaps(int nIndex) const override;
+
+protected:
+    // Measures on `device` without drawing (a CClientDC); drawing calls reach Undrawn().
+    struct MeasureOnly {};
+    PainterDC(QPaintDevice* device, MeasureOnly);
+    // Called instead of drawing when there is no painter.
+    virtual void Undrawn() {}
+    // Takes a painter begun later (a printer's StartDoc) or drops it (null).
+    void AttachPainter(QPainter* painter, bool owned);
+
+    void OnStateChanged() override;
+    CSize DeviceSize() const override;
+
+private:
+    paint::Mode DrawMode() const;
+    QPolygon DevicePoints(const POINT* lpPoints, int nCount) const;
+
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    QPainter* m_painter = nullptr;
+    QPaintDevice* m_device = nullptr;
+};
+
+// A context over an image (tests and cached graph images render to one).
+class ImageDC final : public PainterDC {
+public:
+    explicit ImageDC(QImage& image);
+};
+
+// A context over a printer: drawing happens between StartDoc and EndDoc, one page at a time.
+class PrinterDC final : public PainterDC {
+public:
+    explicit PrinterDC(QPrinter& printer);
+    ~PrinterDC() override;
+
+    QPrinter& Printer() const { return m_printer; }
+    // > 0 when the document could be begun (the printer or file could be opened).
+    int StartDoc(const char* lpszDocName);
+    int StartPage();
+    int EndPage();
+    int EndDoc();
+    int AbortDoc();
+
+    int GetDeviceCaps(int nIndex) const override;
+
+private:
+    QPrinter& m_printer;
+    bool m_pageStarted = false;
+    int m_pages = 0;
+};
+
+} // namespace fw
+
+// The context of a window's paint event; made only inside OnPaint.
+class CPaintDC final : public fw::PainterDC {
+public:
+    explicit CPaintDC(CWnd* pWnd);
+    CWnd* m_hWnd;
+};
+
+// A window's context outside its paint event: it measures on the window's screen; Qt paints
+// widgets only in their paint events, so drawing through it asks the window to repaint instead.
+class CClientDC final : public fw::PainterDC {
+public:
+    explicit CClientDC(CWnd* pWnd);
+    CWnd* m_hWnd;
+
+protected:
+    void Undrawn() override;
+};

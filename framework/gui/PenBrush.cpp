@@ -1,0 +1,230 @@
+#include "framework/gui/PenBrush.h"
+
+#include "framework/gui/DC.h"
+#include "framework/gui/QtColor.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPoint>
+#include <QRect>
+
+#include <algorithm>
+
+namespace {
+
+// Dash patterns of one-pixel styled pens, in pixels: on, off, on, off …
+struct DashPattern {
+    int style;
+    int length;
+    int runs[6];
+};
+const DashPattern kDashes[] = {
+    {PS_DASH, 2, {18, 6}},
+    {PS_DOT, 2, {3, 3}},
+    {PS_DASHDOT, 4, {9, 6, 3, 6}},
+    {PS_DASHDOTDOT, 6, {9, 3, 3, 3, 3, 3}},
+};
+
+// A multiple of every pattern's period (24, 24, 24 and 24 pixels): dash positions wrap at it.
+constexpr int64_t kDashCycle = 24 * 1024;
+
+const DashPattern* DashOf(const LOGPEN& pen) {
+    if (pen.lopnWidth.x > 1) return nullptr; // wider styled pens draw solid
+    for (const DashPattern& d : kDashes) {
+        if (d.style == static_cast<int>(pen.lopnStyle)) return &d;
+    }
+    return nullptr;
+}
+
+Qt::BrushStyle HatchStyle(LONG hatch) {
+    // HS_HORIZONTAL, HS_VERTICAL, HS_FDIAGONAL "\\", HS_BDIAGONAL "/", HS_CROSS, HS_DIAGCROSS
+    static const Qt::BrushStyle kHatches[] = {Qt::HorPattern,   Qt::VerPattern,
+                                              Qt::FDiagPattern, Qt::BDiagPattern,
+                                              Qt::CrossPattern, Qt::DiagCrossPattern};
+    return (hatch >= 0 && hatch < 6) ? kHatches[hatch] : Qt::SolidPattern;
+}
+
+// The colour a pen or brush draws in under a raster operation.
+QColor RopColor(int rop, COLORREF c) {
+    if (rop == R2_BLACK) return Qt::black;
+    if (rop == R2_WHITE) return Qt::white;
+    return fw::ToQColor(c);
+}
+
+// One-pixel segments laid pixel by pixel: point i of a segment from a to b with n = the larger
+// of |dx| and |dy| steps is a + round(i / n * (b - a)), for i from 0 to n - 1, so b is left out.
+// Neighbouring pixels of one row (or column) and one dash state are filled as one run.
+struct PixelLine {
+    QPainter* p;
+    QColor on;
+    QColor off; // invalid: dash gaps stay untouched
+    const DashPattern* dash;
+    int* dashPos;
+    QRect bounds; // pixels outside are not visited: a far-off segment costs no time
+
+    bool IsOn() const {
+        if (!dash) return true;
+        int period = 0;
+        for (int i = 0; i < dash->length; ++i) period += dash->runs[i];
+        int pos = *dashPos % period;
+        for (int i = 0; i < dash->length; ++i) {
+            if (pos < dash->runs[i]) return i % 2 == 0;
+            pos -= dash->runs[i];
+        }
+        return true;
+    }
+
+    void Fill(int x, int y, int w, int h, bool lit) const {
+        if (lit) {
+            p->fillRect(QRect(x, y, w, h), on);
+        } else if (off.isValid()) {
+            p->fillRect(QRect(x, y, w, h), off);
+        }
+    }
+
+    void Draw(QPoint a, QPoint b) const {
+        const int64_t dx = int64_t(b.x()) - a.x(), dy = int64_t(b.y()) - a.y();
+        const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+        const int64_t n = std::max(adx, ady);
+        if (n == 0) return;
+        const bool xMajor = adx >= ady;
+        const int stepX = dx < 0 ? -1 : 1, stepY = dy < 0 ? -1 : 1;
+        auto offset = [n](int64_t i, int64_t delta) {
+            // round(i * delta / n), halves upward, in integers
+            const int64_t num = 2 * i * delta + n, den = 2 * n;
+            return num >= 0 ? num / den : -((-num + den - 1) / den);
+        };
+        int runX = 0, runY = 0, runLen = 0, lastX = 0, lastY = 0;
+        bool runLit = false;
+        auto flush = [&] {
+            if (runLen == 0) return;
+            const int rx = xMajor && stepX < 0 ? runX - runLen + 1 : runX;
+            const int ry = !xMajor && stepY < 0 ? runY - runLen + 1 : runY;
+            Fill(rx, ry, xMajor ? runLen : 1, xMajor ? 1 : runLen, runLit);
+            runLen = 0;
+        };
+        // Along the major axis point i lies exactly at a + i * step: visit only the steps
+        // inside the bounds, the dash pattern moving on as if all were drawn.
+        const int64_t from = xMajor ? a.x() : a.y(), step = xMajor ? stepX : stepY;
+        const int64_t lo = xMajor ? bounds.left() : bounds.top();
+        const int64_t hi = xMajor ? bounds.right() : bounds.bottom();
+        const int64_t first = std::max<int64_t>(0, step > 0 ? lo - from : from - hi);
+        const int64_t last = std::min<int64_t>(n - 1, step > 0 ? hi - from : from - lo);
+        const int64_t dashStart = *dashPos;
+        *dashPos = static_cast<int>((dashStart + first) % kDashCycle);
+        for (int64_t i = first; i <= last; ++i) {
+            const int x = static_cast<int>(a.x() + offset(i, dx));
+            const int y = static_cast<int>(a.y() + offset(i, dy));
+            const bool lit = IsOn();
+            ++*dashPos;
+            const bool continues =
+                runLen > 0 && lit == runLit &&
+                (xMajor ? (y == runY && x == lastX + stepX) : (x == runX && y == lastY + stepY));
+            if (continues) {
+                ++runLen;
+            } else {
+                flush();
+                runX = x, runY = y, runLen = 1, runLit = lit;
+            }
+            lastX = x, lastY = y;
+        }
+        flush();
+        *dashPos = static_cast<int>((dashStart + n) % kDashCycle);
+    }
+};
+
+} // namespace
+
+bool fw::paint::IsStyled(const LOGPEN& pen) {
+    return DashOf(pen) != nullptr;
+}
+
+QPen fw::paint::MakeQPen(const LOGPEN& pen, int rop) {
+    if (pen.lopnStyle == PS_NULL) return Qt::NoPen;
+    QPen qpen(RopColor(rop, pen.lopnColor));
+    if (pen.lopnWidth.x <= 1) {
+        qpen.setWidth(1);
+        qpen.setCosmetic(true);
+        qpen.setCapStyle(Qt::FlatCap);
+        if (const DashPattern* dash = DashOf(pen)) {
+            QList<qreal> runs;
+            for (int i = 0; i < dash->length; ++i) runs.append(dash->runs[i]);
+            qpen.setDashPattern(runs);
+        }
+    } else {
+        qpen.setWidth(std::min<int>(pen.lopnWidth.x, 1 << 16));
+        qpen.setCapStyle(Qt::RoundCap);
+        qpen.setJoinStyle(Qt::RoundJoin);
+    }
+    return qpen;
+}
+
+QBrush fw::paint::MakeQBrush(const LOGBRUSH& brush, int rop) {
+    if (brush.lbStyle == BS_NULL) return Qt::NoBrush;
+    const QColor color = RopColor(rop, brush.lbColor);
+    if (brush.lbStyle == BS_HATCHED) return QBrush(color, HatchStyle(brush.lbHatch));
+    return QBrush(color);
+}
+
+fw::paint::RopScope::RopScope(QPainter* p, const Mode& mode) : p_(p) {
+    if (!mode.raster) return;
+    switch (mode.rop) {
+    case R2_XORPEN:
+        p_->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        break;
+    case R2_NOT:
+        p_->setCompositionMode(QPainter::RasterOp_NotDestination);
+        break;
+    case R2_NOTXORPEN:
+        p_->setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+        break;
+    default:
+        return;
+    }
+    set_ = true;
+}
+
+fw::paint::RopScope::~RopScope() {
+    if (set_) p_->setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void fw::paint::StrokeSegments(QPainter* p, const Mode& mode, const LOGPEN& pen, const QPoint* pts,
+                               int count, bool closed, int* dashPos) {
+    if (pen.lopnStyle == PS_NULL || mode.rop == R2_NOP || !pts || count < 2) return;
+    RopScope scope(p, mode);
+    const DashPattern* dash = DashOf(pen);
+    const bool opaqueGaps = dash && mode.bkMode == OPAQUE;
+    if (mode.raster && pen.lopnWidth.x <= 1) {
+        const QRect device(0, 0, p->device()->width(), p->device()->height());
+        const QRect bounds = p->transform().inverted().mapRect(device).adjusted(-1, -1, 1, 1);
+        const PixelLine line{p,
+                             RopColor(mode.rop, pen.lopnColor),
+                             opaqueGaps ? fw::ToQColor(mode.bk) : QColor(),
+                             dash,
+                             dashPos,
+                             bounds};
+        for (int i = 0; i + 1 < count; ++i) line.Draw(pts[i], pts[i + 1]);
+        if (closed) line.Draw(pts[count - 1], pts[0]);
+        return;
+    }
+    p->save();
+    if (opaqueGaps) {
+        p->setBackgroundMode(Qt::OpaqueMode);
+        p->setBackground(fw::ToQColor(mode.bk));
+    }
+    p->setPen(MakeQPen(pen, mode.rop));
+    p->setBrush(Qt::NoBrush);
+    if (closed) {
+        p->drawPolygon(pts, count);
+    } else {
+        p->drawPolyline(pts, count);
+    }
+    p->restore();
+}
+
+void fw::paint::FillBrush(QPainter* p, const Mode& mode, const QRect& r, const LOGBRUSH& brush) {
+    if (brush.lbStyle == BS_NULL || r.isEmpty() || mode.rop == R2_NOP) return;
+    RopScope scope(p, mode);
+    if (brush.lbStyle == BS_HATCHED && mode.bkMode == OPAQUE) p->fillRect(r, ToQColor(mode.bk));
+    p->fillRect(r, MakeQBrush(brush, mode.rop));
+}

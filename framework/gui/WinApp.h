@@ -1,0 +1,86 @@
+#pragma once
+// CWinApp: the application object over the QApplication the program made. It sets LC_NUMERIC
+// back to "C" (Qt adopts the user's locale), keeps the profile (the registry under
+// "Software\<company>\<application>" once SetRegistryKey names the company), the document
+// templates, the main window, and runs the idle pass that updates the bars.
+
+#include "framework/core/String.h"
+#include "framework/gui/CmdTarget.h"
+#include "framework/gui/Document.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CDocTemplate;
+class CWnd;
+class QObject;
+
+class CWinApp : public CCmdTarget {
+    DECLARE_DYNAMIC(CWinApp)
+public:
+    // Needs the QApplication; one application object at a time.
+    explicit CWinApp(const char* lpszAppName = nullptr);
+    ~CWinApp() override;
+
+    virtual BOOL InitInstance();
+    virtual int ExitInstance();
+    // InitInstance, the event loop while there is a main window, ExitInstance.
+    virtual int Run();
+    // The idle pass: the main frame's bars (and the active child's). TRUE for more idle work.
+    virtual BOOL OnIdle(LONG lCount);
+
+    CWnd* m_pMainWnd = nullptr;
+    CString m_strAppName;
+    const char* m_pszAppName = nullptr;     // m_strAppName's text
+    const char* m_pszRegistryKey = nullptr; // the company, once SetRegistryKey ran
+    const char* m_pszProfileName = nullptr; // the application's key name
+    CString m_lpCmdLine;
+
+    // Profile in the current user's registry root.
+    void SetRegistryKey(const char* lpszRegistryKey);
+    void SetRegistryKey(UINT nIDRegistryKey);
+    CString GetProfileString(const char* lpszSection, const char* lpszEntry,
+                             const char* lpszDefault = nullptr);
+    UINT GetProfileInt(const char* lpszSection, const char* lpszEntry, int nDefault);
+    BOOL WriteProfileString(const char* lpszSection, const char* lpszEntry, const char* lpszValue);
+    BOOL WriteProfileInt(const char* lpszSection, const char* lpszEntry, int nValue);
+    // "Software\<company>\<application>" (empty before SetRegistryKey).
+    CString GetAppRegistryKey() const;
+
+    // Templates: the application owns them.
+    void AddDocTemplate(CDocTemplate* pTemplate);
+    POSITION GetFirstDocTemplatePosition() const;
+    CDocTemplate* GetNextDocTemplate(POSITION& pos) const;
+    virtual CDocument* OpenDocumentFile(const char* lpszFileName);
+    BOOL SaveAllModified();
+    void CloseAllDocuments(BOOL bEndSession);
+
+    // The file dialog of OnFileOpen and Save As (CFileDialog with the templates' file types, or
+    // the prompt set here): fills the path, FALSE when cancelled.
+    using FileNamePrompt =
+        std::function<BOOL(CString& fileName, BOOL bOpen, CDocTemplate* pTemplate)>;
+    void SetFileNamePrompt(FileNamePrompt prompt) { m_prompt = std::move(prompt); }
+    BOOL DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD lFlags, BOOL bOpenFileDialog,
+                          CDocTemplate* pTemplate);
+
+    void OnFileNew();
+    void OnFileOpen();
+    void OnAppExit();
+
+    // Asks for an idle pass once the pending events are handled.
+    void RequestIdle();
+
+protected:
+    std::vector<std::unique_ptr<CDocTemplate>> m_templates;
+    CString m_strRegistryKey;
+    CString m_strNumericLocale; // LC_NUMERIC before this object set "C"
+    FileNamePrompt m_prompt;
+    std::unique_ptr<QObject> m_idle;
+    bool m_bIdlePending = false;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+CWinApp* AfxGetApp();
+CWnd* AfxGetMainWnd();

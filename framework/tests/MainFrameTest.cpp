@@ -1,0 +1,123 @@
+// The application object and the main frame as the program builds them: the C number locale,
+// the profile under the company's key, the frame's title, its bars and their commands.
+
+#include "FrameFixture.h"
+
+#include "framework/core/Registry.h"
+#include "framework/core/RegistryStore.h"
+#include "framework/gui/QtText.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+#include <QToolBar>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+
+using namespace fwtest;
+
+namespace {
+
+// The user root of the registry in memory for one test.
+class MemoryRegistry {
+public:
+    MemoryRegistry()
+        : previous_(fw::RegistryStore::Replace(
+              fw::RegRoot::CurrentUser,
+              fw::RegistryStore::MakeInMemory(fw::RegRoot::CurrentUser))) {}
+    ~MemoryRegistry() { fw::RegistryStore::Replace(fw::RegRoot::CurrentUser, previous_); }
+
+private:
+    std::shared_ptr<fw::RegistryStore> previous_;
+};
+
+} // namespace
+
+TEST(MainFrame, ApplicationPutsTheNumberLocaleBackToC) {
+    std::setlocale(LC_NUMERIC, "cs_CZ.UTF-8"); // as Qt leaves it under a Czech locale
+    TestProgram program;
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", 1.5); // what the profile and file code rely on
+    EXPECT_STREQ(text, "1.5");
+}
+
+TEST(MainFrame, ProfileLivesUnderTheCompanysKey) {
+    MemoryRegistry registry;
+    TestProgram program;
+    CWinApp& app = program.app;
+    EXPECT_EQ(app.GetProfileInt("Globals", "Count", 5), 5u); // no key before SetRegistryKey
+    EXPECT_FALSE(app.WriteProfileInt("Globals", "Count", 7));
+    app.SetRegistryKey("JVQ Systems");
+    EXPECT_EQ(app.GetAppRegistryKey(), "Software\\JVQ Systems\\KexTest");
+    EXPECT_EQ(app.GetProfileString("Globals", "Name", "none"), "none");
+    EXPECT_TRUE(app.WriteProfileString("Globals", "Name",
+                                       "P\xF8"
+                                       "ehled")); // code-page text
+    EXPECT_TRUE(app.WriteProfileInt("Window size", "Left", -20));
+    EXPECT_EQ(app.GetProfileString("globals", "name"), "P\xF8"
+                                                       "ehled"); // case does not matter
+    EXPECT_EQ(static_cast<int>(app.GetProfileInt("Window size", "Left", 0)), -20);
+    // A text where a number is asked for gives the default.
+    EXPECT_EQ(app.GetProfileInt("Globals", "Name", 3), 3u);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\JVQ Systems\\KexTest\\Window size", 0,
+                           KEY_READ, &key),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+TEST(MainFrame, TitleFollowsTheActiveDocument) {
+    TestProgram program;
+    QWidget* main = program.Main()->m_hWnd;
+    EXPECT_EQ(main->windowTitle(), "Test program");
+    CTestDoc* doc = program.NewDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(main->windowTitle(), "Test program - TestDoc1");
+    EXPECT_EQ(program.Main()->MDIGetActive()->m_hWnd->windowTitle(), "TestDoc1");
+    doc->SetTitle("Renamed");
+    EXPECT_EQ(main->windowTitle(), "Test program - Renamed");
+}
+
+TEST(MainFrame, BarsAreInTheMainWindowAndTheirCommandsToggleThem) {
+    TestProgram program;
+    CTestMainFrame* frame = program.Main();
+    QMainWindow* main = frame->MainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->statusBar(), frame->m_wndStatusBar.StatusWidget());
+    EXPECT_EQ(frame->GetControlBar(AFX_IDW_TOOLBAR), &frame->m_wndToolBar);
+    EXPECT_EQ(frame->GetMessageBar(), &frame->m_wndStatusBar);
+    ASSERT_TRUE(frame->m_wndToolBar.ToolBarWidget()->isVisible());
+    EXPECT_TRUE(SendCommand(ID_VIEW_TOOLBAR));
+    EXPECT_FALSE(frame->m_wndToolBar.ToolBarWidget()->isVisible());
+    EXPECT_TRUE(SendCommand(ID_VIEW_TOOLBAR));
+    EXPECT_TRUE(frame->m_wndToolBar.ToolBarWidget()->isVisible());
+}
+
+TEST(MainFrame, ChildrenLiveInTheMdiArea) {
+    TestProgram program;
+    ASSERT_NE(program.NewDocument(), nullptr);
+    ASSERT_NE(program.NewDocument(), nullptr);
+    QMdiArea* area = program.Main()->MdiArea();
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->subWindowList().size(), 2);
+    EXPECT_EQ(program.Main()->MDIChildren().size(), 2u);
+    CMDIChildWnd* active = program.Main()->MDIGetActive();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->SubWindow(), area->currentSubWindow());
+    EXPECT_EQ(active->GetActiveView()->GetParentFrame(), active);
+    EXPECT_EQ(active->GetMDIFrame(), program.Main());
+}
+
+TEST(MainFrame, ClosingTheMainWindowClosesEveryDocument) {
+    TestProgram program;
+    ASSERT_NE(program.NewDocument(), nullptr);
+    ASSERT_NE(program.NewDocument(), nullptr);
+    const int alive = CTestDoc::s_alive;
+    program.Main()->SendMessage(WM_CLOSE);
+    fw::FlushDestroyedWindows();
+    EXPECT_EQ(program.app.m_pMainWnd, nullptr);
+    EXPECT_EQ(CTestDoc::s_alive, alive - 2);
+}
