@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-using eventtest::Bytes;
+using phtest::Bytes;
 
 namespace {
 
@@ -56,11 +56,11 @@ TEST(CPhEventArchive, GoldenBytesByClassName) {
     event.m_dwFlags = 0x80000001;
     event.m_nType = -2;
     event.m_time = MarchTime();
-    const auto expected = Bytes().NewClass("CPhEvent").Event(0x80000001, -2, MarchTime()).v;
+    const auto expected = Bytes().NewClass("CPhEvent").U32(0x80000001).I32(-2).I64(MarchTime()).b;
     ASSERT_EQ(expected.size(), 14u + 16u);
-    EXPECT_EQ(eventtest::StoreObject(&event), expected);
+    EXPECT_EQ(phtest::StoreObject(&event), expected);
 
-    const auto loaded = eventtest::LoadObject<CPhEvent>(RUNTIME_CLASS(CPhEvent), expected);
+    const auto loaded = phtest::LoadObject<CPhEvent>(RUNTIME_CLASS(CPhEvent), expected);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetRuntimeClass(), RUNTIME_CLASS(CPhEvent));
     EXPECT_EQ(loaded->m_dwFlags, 0x80000001u);
@@ -69,7 +69,7 @@ TEST(CPhEventArchive, GoldenBytesByClassName) {
 
     for (size_t cut = 14; cut < expected.size(); cut += 3) {
         std::vector<uint8_t> truncated(expected.begin(), expected.begin() + cut);
-        EXPECT_THROW(eventtest::LoadObject<CPhEvent>(RUNTIME_CLASS(CPhEvent), truncated),
+        EXPECT_THROW(phtest::LoadObject<CPhEvent>(RUNTIME_CLASS(CPhEvent), truncated),
                      CArchiveException)
             << cut;
     }
@@ -105,14 +105,14 @@ TEST(CPhEventArchive, MixedEventArrayRoundTrip) {
 
     Bytes expected;
     expected.U16(3);
-    expected.NewClass("CPhTlgEvent").Event(0, 2, MarchTime()).U32(0xFFFFFFFF);
+    expected.NewClass("CPhTlgEvent").U32(0).I32(2).I64(MarchTime()).U32(0xFFFFFFFF);
     expected.U8(0x21).U8(0).U8(0).U8(0).U8(0).U8(0);
-    expected.NewClass("CPhPwoffEvent").Event(0, 0, MarchTime()).I64(MarchTime() + 330000);
-    expected.U16(0x8001).Event(PH_EVENT_SELECTED, 4, 0).U32(3);
+    expected.NewClass("CPhPwoffEvent").U32(0).I32(0).I64(MarchTime()).I64(MarchTime() + 330000);
+    expected.U16(0x8001).U32(PH_EVENT_SELECTED).I32(4).I64(0).U32(3);
     expected.U8(0).U8(0).U8(0).U8(0).U8(0).U8(0x80);
-    EXPECT_EQ(file.Data(), expected.v);
+    EXPECT_EQ(file.Data(), expected.b);
 
-    CMemFile input(expected.v);
+    CMemFile input(expected.b);
     CArchive ar(&input, CArchive::load);
     CObArray loaded;
     loaded.Serialize(ar);

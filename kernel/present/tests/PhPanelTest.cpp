@@ -2,6 +2,7 @@
 
 #include "framework/core/Archive.h"
 #include "framework/core/File.h"
+#include "kernel/present/tests/PhArchiveBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,33 +12,7 @@
 
 namespace {
 
-// Little-endian record bytes written field by field.
-struct Bytes {
-    std::vector<uint8_t> b;
-    Bytes& U32(uint32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-        return *this;
-    }
-    Bytes& Text(const char* text, size_t size) {
-        const size_t n = std::strlen(text);
-        for (size_t i = 0; i < size; ++i) b.push_back(i < n ? static_cast<uint8_t>(text[i]) : 0);
-        return *this;
-    }
-};
-
-std::vector<uint8_t> Store(CPhPanel& panel) {
-    CMemFile file;
-    CArchive ar(&file, CArchive::store);
-    panel.Serialize(ar);
-    ar.Close();
-    return file.Detach();
-}
-
-void Load(CPhPanel& panel, std::vector<uint8_t> bytes) {
-    CMemFile file(std::move(bytes));
-    CArchive ar(&file, CArchive::load);
-    panel.Serialize(ar);
-}
+using phtest::Bytes;
 
 // The "Current" panel of feeder 2 with three values.
 CPhPanel& FillCurrent(CPhPanel& p) {
@@ -73,7 +48,7 @@ TEST(PhPanel, ConstructionValues) {
     // a new panel stores -1 as its last number and zeros for unused indexes
     Bytes r;
     r.U32(0).Text("", 64).U32(0).U32(0).U32(0xFFFFFFFF).U32(0).U32(0).U32(0).U32(0);
-    EXPECT_EQ(Store(p), r.b);
+    EXPECT_EQ(phtest::StoreSerialized(p), r.b);
 }
 
 TEST(PhPanel, ClassMembership) {
@@ -126,13 +101,13 @@ TEST(PhPanel, IndexesCheckedAgainstTheValueList) {
 
 TEST(PhPanelArchive, RecordBytesAndRoundTrip) {
     CPhPanel p;
-    const std::vector<uint8_t> bytes = Store(FillCurrent(p));
+    const std::vector<uint8_t> bytes = phtest::StoreSerialized(FillCurrent(p));
     ASSERT_EQ(bytes.size(), CPhPanel::kRecordSize);
     EXPECT_EQ(bytes, CurrentBytes());
 
     CPhPanel loaded;
-    Load(loaded, bytes);
-    EXPECT_EQ(Store(loaded), bytes);
+    phtest::LoadSerialized(loaded, bytes);
+    EXPECT_EQ(phtest::StoreSerialized(loaded), bytes);
     EXPECT_STREQ(loaded.m_szName, "Current 2");
     EXPECT_EQ(loaded.m_nValues, 3);
     EXPECT_EQ(loaded.m_nValIdx[2], 6);
@@ -153,7 +128,7 @@ TEST(PhPanelArchive, RecordBytesAndRoundTrip) {
     bool created = false;
     std::unique_ptr<CObject> ob(ar.ReadObject(RUNTIME_CLASS(CPhPanel), &created));
     ASSERT_TRUE(created);
-    EXPECT_EQ(Store(*static_cast<CPhPanel*>(ob.get())), bytes);
+    EXPECT_EQ(phtest::StoreSerialized(*static_cast<CPhPanel*>(ob.get())), bytes);
 }
 
 TEST(PhPanelArchive, DamagedRecordsAreRefused) {
@@ -170,7 +145,7 @@ TEST(PhPanelArchive, DamagedRecordsAreRefused) {
     for (const Case& c : cases) {
         CPhPanel p;
         try {
-            Load(p, c.bytes);
+            phtest::LoadSerialized(p, c.bytes);
             ADD_FAILURE() << c.what << ": loaded";
         } catch (const CArchiveException& e) {
             EXPECT_EQ(e.m_cause, c.cause) << c.what;
@@ -183,7 +158,7 @@ TEST(PhPanelArchive, DamagedRecordsAreRefused) {
     std::vector<uint8_t> full = CurrentBytes(4);
     std::fill(full.begin() + 4, full.begin() + 68, 'x');
     CPhPanel p;
-    Load(p, full);
+    phtest::LoadSerialized(p, full);
     EXPECT_EQ(p.m_nValues, 4);
     EXPECT_EQ(std::strlen(p.m_szName), 31u);
     EXPECT_EQ(std::strlen(p.m_szClass), 31u);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-using eventtest::Bytes;
+using phtest::Bytes;
 
 namespace {
 
@@ -94,22 +94,22 @@ TEST(CPhPwoffEventArchive, GoldenBytesAndRoundTrip) {
     const auto e = Outage(March(10, 0, 0), March(10, 5, 30));
     e->m_nType = 2;
     const auto expected =
-        Bytes().NewClass("CPhPwoffEvent").Event(0, 2, March(10, 0, 0)).I64(March(10, 5, 30)).v;
+        Bytes().NewClass("CPhPwoffEvent").U32(0).I32(2).I64(March(10, 0, 0)).I64(March(10, 5, 30)).b;
     ASSERT_EQ(expected.size(), 19u + 24u);
-    EXPECT_EQ(eventtest::StoreObject(e.get()), expected);
+    EXPECT_EQ(phtest::StoreObject(e.get()), expected);
 
     const auto loaded =
-        eventtest::LoadObject<CPhPwoffEvent>(RUNTIME_CLASS(CPhPwoffEvent), expected);
+        phtest::LoadObject<CPhPwoffEvent>(RUNTIME_CLASS(CPhPwoffEvent), expected);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->m_nType, 2);
     EXPECT_EQ(loaded->m_time, March(10, 0, 0));
     EXPECT_EQ(loaded->m_end, March(10, 5, 30));
 
     std::vector<uint8_t> truncated(expected.begin(), expected.end() - 1);
-    EXPECT_THROW(eventtest::LoadObject<CPhPwoffEvent>(RUNTIME_CLASS(CPhPwoffEvent), truncated),
+    EXPECT_THROW(phtest::LoadObject<CPhPwoffEvent>(RUNTIME_CLASS(CPhPwoffEvent), truncated),
                  CArchiveException);
     // a telegram is not an outage
-    const auto other = Bytes().NewClass("CPhTlgEvent").Event(0, 1, 0).U32(0).U32(0).U16(0).v;
-    EXPECT_THROW(eventtest::LoadObject<CPhPwoffEvent>(RUNTIME_CLASS(CPhPwoffEvent), other),
+    const auto other = Bytes().NewClass("CPhTlgEvent").U32(0).I32(1).I64(0).U32(0).U32(0).U16(0).b;
+    EXPECT_THROW(phtest::LoadObject<CPhPwoffEvent>(RUNTIME_CLASS(CPhPwoffEvent), other),
                  CArchiveException);
 }

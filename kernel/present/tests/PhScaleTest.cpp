@@ -2,6 +2,7 @@
 
 #include "framework/core/Archive.h"
 #include "framework/core/File.h"
+#include "kernel/present/tests/PhArchiveBytes.h"
 #include "framework/gui/GdiObjects.h"
 #include "framework/gui/RecordingDC.h"
 #include "kernel/present/PhScalePaint.h"
@@ -17,34 +18,7 @@
 
 namespace {
 
-// Little-endian record bytes written field by field.
-struct Bytes {
-    std::vector<uint8_t> b;
-    Bytes& U32(uint32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-        return *this;
-    }
-    Bytes& F32(float v) { return U32(std::bit_cast<uint32_t>(v)); }
-    Bytes& Text(const char* text, size_t size) {
-        const size_t n = std::strlen(text);
-        for (size_t i = 0; i < size; ++i) b.push_back(i < n ? static_cast<uint8_t>(text[i]) : 0);
-        return *this;
-    }
-};
-
-std::vector<uint8_t> Store(CPhScale& scale) {
-    CMemFile file;
-    CArchive ar(&file, CArchive::store);
-    scale.Serialize(ar);
-    ar.Close();
-    return file.Detach();
-}
-
-void Load(CPhScale& scale, std::vector<uint8_t> bytes) {
-    CMemFile file(std::move(bytes));
-    CArchive ar(&file, CArchive::load);
-    scale.Serialize(ar);
-}
+using phtest::Bytes;
 
 // A voltage scale whose every stored field differs from the others.
 void FillVoltage(CPhScale& s) {
@@ -116,7 +90,7 @@ TEST(PhScale, NamesCopiesAndComparisons) {
     v.m_bWideLabels = 1;
     CPhScale copy;
     copy.Create(&v);
-    EXPECT_EQ(Store(copy), Store(v));
+    EXPECT_EQ(phtest::StoreSerialized(copy), phtest::StoreSerialized(v));
     EXPECT_EQ(copy.m_fDispMin, -3.0f);
     EXPECT_EQ(copy.m_fDispMax, 7.0f);
     EXPECT_EQ(copy.m_fGridStep, 0.25f);
@@ -199,14 +173,14 @@ TEST(PhScaleArchive, RecordBytesAndRoundTrip) {
     FillVoltage(s);
     s.m_fDispMin = 3; // not stored
     s.m_fGridStep = 0.1f;
-    const std::vector<uint8_t> bytes = Store(s);
+    const std::vector<uint8_t> bytes = phtest::StoreSerialized(s);
     ASSERT_EQ(bytes.size(), CPhScale::kRecordSize);
     EXPECT_EQ(bytes, VoltageBytes());
 
     CPhScale loaded;
     loaded.m_fDispMin = 42;
-    Load(loaded, bytes);
-    EXPECT_EQ(Store(loaded), bytes);
+    phtest::LoadSerialized(loaded, bytes);
+    EXPECT_EQ(phtest::StoreSerialized(loaded), bytes);
     EXPECT_EQ(loaded.IsEqualWith(&s), 1);
     EXPECT_EQ(loaded.m_dwSetting2, 0x22222222u);
     EXPECT_EQ(loaded.m_dwSetting3, 0x33333333u);
@@ -247,7 +221,7 @@ TEST(PhScaleArchive, DamagedRecordsAreRefusedOrContained) {
     bytes.resize(CPhScale::kRecordSize - 1);
     CPhScale s;
     try {
-        Load(s, bytes);
+        phtest::LoadSerialized(s, bytes);
         ADD_FAILURE() << "short record loaded";
     } catch (const CArchiveException& e) {
         EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);
@@ -258,7 +232,7 @@ TEST(PhScaleArchive, DamagedRecordsAreRefusedOrContained) {
     // texts filled to their ends are cut, never read past
     bytes = VoltageBytes();
     std::fill(bytes.begin() + 4, bytes.begin() + 68, 'x');
-    Load(s, bytes);
+    phtest::LoadSerialized(s, bytes);
     EXPECT_EQ(std::strlen(s.m_szName), 15u);
     EXPECT_EQ(std::strlen(s.m_szUnit), 15u);
     EXPECT_EQ(std::strlen(s.m_szClass), 31u);

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-using eventtest::Bytes;
+using phtest::Bytes;
 
 namespace {
 
@@ -279,7 +279,7 @@ TEST(CPhTlgEventArchive, GoldenBytesAndRoundTrip) {
     e->m_nRecording = 0x01020304;
     const auto expected = Bytes()
                               .NewClass("CPhTlgEvent")
-                              .Event(PH_EVENT_SELECTED, 4, MarchTime())
+                              .U32(PH_EVENT_SELECTED).I32(4).I64(MarchTime())
                               .U32(0x01020304)
                               .U8(0x01)
                               .U8(0x02)
@@ -287,11 +287,11 @@ TEST(CPhTlgEventArchive, GoldenBytesAndRoundTrip) {
                               .U8(0)
                               .U8(0)
                               .U8(0x80)
-                              .v;
+                              .b;
     ASSERT_EQ(expected.size(), 17u + 26u);
-    EXPECT_EQ(eventtest::StoreObject(e.get()), expected);
+    EXPECT_EQ(phtest::StoreObject(e.get()), expected);
 
-    const auto loaded = eventtest::LoadObject<CPhTlgEvent>(RUNTIME_CLASS(CPhTlgEvent), expected);
+    const auto loaded = phtest::LoadObject<CPhTlgEvent>(RUNTIME_CLASS(CPhTlgEvent), expected);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->m_dwFlags, PH_EVENT_SELECTED);
     EXPECT_EQ(loaded->m_nType, 4);
@@ -302,7 +302,7 @@ TEST(CPhTlgEventArchive, GoldenBytesAndRoundTrip) {
     // a telegram cut anywhere in its fields is refused
     for (size_t cut = 17; cut < expected.size(); ++cut) {
         std::vector<uint8_t> truncated(expected.begin(), expected.begin() + cut);
-        EXPECT_THROW(eventtest::LoadObject<CPhTlgEvent>(RUNTIME_CLASS(CPhTlgEvent), truncated),
+        EXPECT_THROW(phtest::LoadObject<CPhTlgEvent>(RUNTIME_CLASS(CPhTlgEvent), truncated),
                      CArchiveException)
             << cut;
     }

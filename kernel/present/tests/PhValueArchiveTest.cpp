@@ -3,6 +3,7 @@
 #include "framework/core/Archive.h"
 #include "framework/core/File.h"
 #include "framework/testsupport/TempDir.h"
+#include "kernel/present/tests/PhArchiveBytes.h"
 #include "kernel/present/PhHelpers.h"
 
 #include <gtest/gtest.h>
@@ -17,25 +18,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Builds expected bytes field by field, as the record's layout states them.
-struct ByteBuilder {
-    Bytes bytes;
-    ByteBuilder& U32(uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
-        return *this;
-    }
-    ByteBuilder& F32(float v) { return U32(std::bit_cast<uint32_t>(v)); }
-    ByteBuilder& Text(const char* text, size_t size) {
-        const size_t n = std::strlen(text);
-        bytes.insert(bytes.end(), text, text + n);
-        bytes.insert(bytes.end(), size - n, 0);
-        return *this;
-    }
-    ByteBuilder& Raw(const Bytes& raw) {
-        bytes.insert(bytes.end(), raw.begin(), raw.end());
-        return *this;
-    }
-};
+// Expected bytes built field by field, as the record's layout states them.
+using ByteBuilder = phtest::Bytes;
 
 constexpr uint32_t kFlags = PH_VAL_BITS | PH_VAL_CHANGES; // 0x44
 
@@ -89,7 +73,7 @@ Bytes ExpectedBitValueBytes() {
     b.U32(1).U32(0x80000000).U32(0xFFFF);
     b.F32(50).F32(51).F32(52);
     b.U32(0).U32(10).U32(20);
-    return b.bytes;
+    return b.b;
 }
 
 // A float value without bit names: flags 0x2201 (bipolar, stepwise, second array).
@@ -103,13 +87,13 @@ Bytes FloatValueBytes(uint32_t n, uint32_t blockSize, const Bytes& block, int32_
     b.U32(static_cast<uint32_t>(penWidth)).U32(0).U32(128).U32(16);
     b.U32(blockSize);
     b.Raw(block);
-    return b.bytes;
+    return b.b;
 }
 
 Bytes FloatBlock(const std::vector<float>& values) {
     ByteBuilder b;
     for (float v : values) b.F32(v);
-    return b.bytes;
+    return b.b;
 }
 
 Bytes Store(CPhValue& value, const Bytes& prefix = {}) {
@@ -243,7 +227,7 @@ TEST(CPhValueArchive, StoredBlockSizeDifferentFromTheCounts) {
             FloatValueBytes(2, c.blockSize, Bytes(floats.begin(), floats.begin() + c.blockSize));
         ByteBuilder after;
         after.U32(0xC0FFEE).Raw(Bytes(16, 0));
-        bytes.insert(bytes.end(), after.bytes.begin(), after.bytes.end());
+        bytes.insert(bytes.end(), after.b.begin(), after.b.end());
         uint32_t trailer = 0;
         const auto value = Load(bytes, &trailer);
         EXPECT_EQ(Samples(*value), c.samples) << c.what;
@@ -307,7 +291,7 @@ TEST(CPhValueArchive, ByClassName) {
     ByteBuilder expected;
     expected.Raw({0xFF, 0xFF, 0x00, 0x00, 0x08, 0x00, 'C', 'P', 'h', 'V', 'a', 'l', 'u', 'e'});
     expected.Raw(ExpectedBitValueBytes());
-    EXPECT_EQ(file.Data(), expected.bytes);
+    EXPECT_EQ(file.Data(), expected.b);
     // The comment's position counts the class tag before the record.
     EXPECT_EQ(value->m_dwCmtFilePos, 14u + 160);
 
@@ -388,7 +372,7 @@ TEST(CPhValueArchive, CommentsRewrittenInPlace) {
             for (int i = 4; i < 31; ++i) written.Text("", 32);
             written.Text("Input 32", 32);
         }
-        EXPECT_EQ(Bytes(after.begin() + at, after.begin() + at + length), written.bytes);
+        EXPECT_EQ(Bytes(after.begin() + at, after.begin() + at + length), written.b);
         // Every other byte stays.
         EXPECT_EQ(Bytes(after.begin(), after.begin() + at),
                   Bytes(before.begin(), before.begin() + at));
