@@ -55,11 +55,12 @@ std::string FormatC(const char* format, ...) {
     return out;
 }
 
-std::optional<double> ParseDoubleC(std::string_view text, size_t* rest) {
-    const std::string s = Terminated(text);
-    char* end = nullptr;
-    errno = 0;
-    const double v = strtod_l(s.c_str(), &end, CLocale());
+namespace {
+
+// What a C-library parser found: nothing, an overflow, or a number followed by more text are
+// refused unless the caller takes the rest.
+template <class T>
+std::optional<T> Parsed(const std::string& s, const char* end, T value, size_t* rest) {
     if (end == s.c_str() || errno == ERANGE) return std::nullopt;
     const size_t used = static_cast<size_t>(end - s.c_str());
     if (rest) {
@@ -67,7 +68,17 @@ std::optional<double> ParseDoubleC(std::string_view text, size_t* rest) {
     } else if (used != s.size()) {
         return std::nullopt;
     }
-    return v;
+    return value;
+}
+
+} // namespace
+
+std::optional<double> ParseDoubleC(std::string_view text, size_t* rest) {
+    const std::string s = Terminated(text);
+    char* end = nullptr;
+    errno = 0;
+    const double v = strtod_l(s.c_str(), &end, CLocale());
+    return Parsed(s, end, v, rest);
 }
 
 std::optional<long> ParseLongC(std::string_view text, int base, size_t* rest) {
@@ -75,14 +86,7 @@ std::optional<long> ParseLongC(std::string_view text, int base, size_t* rest) {
     char* end = nullptr;
     errno = 0;
     const long v = strtol_l(s.c_str(), &end, base, CLocale());
-    if (end == s.c_str() || errno == ERANGE) return std::nullopt;
-    const size_t used = static_cast<size_t>(end - s.c_str());
-    if (rest) {
-        *rest = used;
-    } else if (used != s.size()) {
-        return std::nullopt;
-    }
-    return v;
+    return Parsed(s, end, v, rest);
 }
 
 double AtofC(std::string_view text) {

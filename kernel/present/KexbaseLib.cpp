@@ -4,8 +4,11 @@
 #include "framework/core/Resources.h"
 #include "kernel/present/PhDayNames.h"
 #include "kernel/present/PhTime.h"
+#include "kernel/present/PhTimeGraph.h"
+#include "kernel/present/PhTimeZoomDlg.h"
 #include "kernel/present/PhEvent.h"
 #include "kernel/present/PhPanel.h"
+#include "kernel/present/PhPresentation.h"
 #include "kernel/present/PhPwoffEvent.h"
 #include "kernel/present/PhScale.h"
 #include "kernel/present/PhSclpropsDlg.h"
@@ -22,6 +25,7 @@ void RegisterKexbaseResources() {
     module.AddStrings(PhValClassStrings());
     module.AddStrings(PhScaleStrings());
     AddPhSclpropsTemplate(module);
+    AddPhTimeZoomTemplate(module);
 }
 
 // The kernel's run-time classes whose names reach object files.
@@ -30,7 +34,7 @@ void RegisterKexbaseClasses() {
     fw::RegisterClasses({
         RUNTIME_CLASS(CPhTime), RUNTIME_CLASS(CPhValue), RUNTIME_CLASS(CPhScale),
         RUNTIME_CLASS(CPhPanel), RUNTIME_CLASS(CPhEvent), RUNTIME_CLASS(CPhTlgEvent),
-        RUNTIME_CLASS(CPhPwoffEvent),
+        RUNTIME_CLASS(CPhPwoffEvent), RUNTIME_CLASS(CPhPresentation), RUNTIME_CLASS(CPhTimeGraph),
     });
 }
 

@@ -1,0 +1,111 @@
+#include "kernel/present/PhTimeGraphPaint.h"
+
+#include "framework/gui/DC.h"
+#include "framework/gui/GdiObjects.h"
+#include "kernel/present/PhTime.h"
+
+#include <utility>
+
+namespace ph {
+
+namespace {
+
+TimeAxisGdiSource& Source() {
+    static TimeAxisGdiSource source;
+    return source;
+}
+
+// The graph font and its turned form used until the fonts and colours layer gives its own.
+CFont* BuiltInFont(int escapement) {
+    struct Fonts {
+        Fonts() {
+            upright.CreateFont(-11, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+            turned.CreateFont(-11, 0, 900, 900, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+        }
+        CFont upright;
+        CFont turned;
+    };
+    static Fonts fonts;
+    return escapement ? &fonts.turned : &fonts.upright;
+}
+
+// Selects the pen and font for the painting; the context's state comes back afterwards.
+class Selection {
+public:
+    Selection(CDC& dc, CPen* pen, CFont* font) : m_dc(dc), m_saved(dc.SaveDC()) {
+        dc.SelectObject(pen);
+        if (font) dc.SelectObject(font);
+    }
+    ~Selection() { m_dc.RestoreDC(m_saved); }
+    Selection(const Selection&) = delete;
+    Selection& operator=(const Selection&) = delete;
+
+private:
+    CDC& m_dc;
+    int m_saved;
+};
+
+} // namespace
+
+void SetTimeAxisGdiSource(TimeAxisGdiSource source) {
+    Source() = std::move(source);
+}
+
+PhTimeAxisGdi GetTimeAxisGdi(CDC& dc) {
+    if (Source()) return Source()(dc);
+    return PhTimeAxisGdi{BuiltInFont(0), BuiltInFont(900), RGB(128, 128, 128)};
+}
+
+int TimeCoordSize(CDC& dc, CFont* font0) {
+    CFont* old = font0 ? dc.SelectObject(font0) : nullptr;
+    const CSize size = dc.GetTextExtent("33:33", 5);
+    if (old) dc.SelectObject(old);
+    return size.cx + 7;
+}
+
+void PaintTimeAxis(CDC& dc, const RECT& strip, TimeAxisInput in, const PhTimeAxisGdi& gdi) {
+    CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
+    Selection selection(dc, &pen, gdi.font1);
+    dc.SetTextColor(RGB(0, 0, 0));
+    dc.SetBkMode(TRANSPARENT);
+    const CSize c = dc.GetTextExtent("C", 1);
+    in.left = strip.left;
+    in.right = strip.right;
+    in.charHeight = c.cy;
+
+    const int y0 = strip.top + 5;
+    dc.MoveTo(strip.left, y0);
+    dc.LineTo(strip.right + 1, y0);
+    for (const TimeAxisLabel& label : TimeAxisLabels(in)) {
+        if (!label.drawn) continue;
+        dc.MoveTo(label.x, y0);
+        dc.LineTo(label.x, y0 + c.cx / 2 + 1);
+        const CString text = CPhTime(label.time).ToMinStr();
+        const CSize size = dc.GetTextExtent(text);
+        // Turned upward: the text ends c.cx below the axis line.
+        dc.TextOut(label.x - size.cy / 2, y0 + size.cx + c.cx, text);
+    }
+}
+
+void PaintTimeGrid(CDC& dc, const RECT& plot, TimeAxisInput in, const PhTimeAxisGdi& gdi) {
+    CPen pen(PS_SOLID, 1, gdi.raster);
+    Selection selection(dc, &pen, gdi.font1);
+    const CSize c = dc.GetTextExtent("C", 1);
+    in.left = plot.left;
+    in.right = plot.right;
+    in.charHeight = c.cy;
+
+    dc.MoveTo(plot.left, plot.top);
+    dc.LineTo(plot.right - 1, plot.top);
+    dc.LineTo(plot.right - 1, plot.bottom - 1);
+    dc.LineTo(plot.left, plot.bottom - 1);
+    dc.LineTo(plot.left, plot.top);
+    for (const TimeAxisLabel& label : TimeAxisLabels(in)) {
+        if (!label.drawn) continue;
+        const int x = label.x >= plot.right ? plot.right - 1 : label.x;
+        dc.MoveTo(x, plot.top);
+        dc.LineTo(x, plot.bottom);
+    }
+}
+
+} // namespace ph

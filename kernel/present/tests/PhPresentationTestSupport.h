@@ -1,0 +1,141 @@
+#pragma once
+// Small builders shared by the presentation and time graph tests: values with given samples, a
+// presentation of values, scales and panels, archive round trips and a byte builder.
+
+#include "framework/core/Archive.h"
+#include "framework/core/File.h"
+#include "framework/core/ObArray.h"
+#include "framework/core/WordArray.h"
+#include "kernel/present/PhPanel.h"
+#include "kernel/present/PhPresentation.h"
+#include "kernel/present/PhPrintLine.h"
+#include "kernel/present/PhScale.h"
+#include "kernel/present/PhTimeGraph.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace phtest {
+
+using Bytes = std::vector<uint8_t>;
+
+struct ByteBuilder {
+    Bytes bytes;
+    ByteBuilder& U16(uint16_t v) {
+        bytes.push_back(static_cast<uint8_t>(v));
+        bytes.push_back(static_cast<uint8_t>(v >> 8));
+        return *this;
+    }
+    ByteBuilder& U32(uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        return *this;
+    }
+    ByteBuilder& I64(int64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            bytes.push_back(static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i)));
+        }
+        return *this;
+    }
+    ByteBuilder& Text(const char* text, size_t size) {
+        const size_t n = std::strlen(text);
+        bytes.insert(bytes.end(), text, text + n);
+        bytes.insert(bytes.end(), size - n, 0);
+        return *this;
+    }
+    // A new class tag: FFFF, schema, name length, name.
+    ByteBuilder& NewClass(const char* name, uint16_t schema = 0) {
+        U16(0xFFFF).U16(schema).U16(static_cast<uint16_t>(std::strlen(name)));
+        bytes.insert(bytes.end(), name, name + std::strlen(name));
+        return *this;
+    }
+    ByteBuilder& Raw(const Bytes& raw) {
+        bytes.insert(bytes.end(), raw.begin(), raw.end());
+        return *this;
+    }
+};
+
+inline void RegisterPresentationClasses() {
+    fw::RegisterFrameworkClasses();
+    fw::RegisterClasses({RUNTIME_CLASS(CPhValue), RUNTIME_CLASS(CPhScale), RUNTIME_CLASS(CPhPanel),
+                         RUNTIME_CLASS(CPhPresentation), RUNTIME_CLASS(CPhTimeGraph)});
+}
+
+// A value with these samples from position 0 (PH_NOVALUE for missing ones), drawn on `scale`.
+inline CPhValue* MakeValue(std::initializer_list<float> samples, int scale = 0,
+                           DWORD flags = PH_VAL_SHOWN) {
+    auto* value = new CPhValue;
+    value->m_dwFlags = flags;
+    EXPECT_EQ(value->AllocMem(static_cast<DWORD>(samples.size()), 0, 0, 0, 0), 1);
+    DWORD p = 0;
+    for (float v : samples) value->Set(p++, v);
+    value->m_nScale = scale;
+    return value;
+}
+
+inline CPhScale* MakeScale(const char* name, DWORD flags = PH_SCALE_SHOWN) {
+    auto* scale = new CPhScale;
+    scale->InitNames("Voltage", name, "V");
+    scale->m_dwFlags = flags;
+    return scale;
+}
+
+inline CPhPanel* MakePanel(int number, std::initializer_list<int> values) {
+    auto* panel = new CPhPanel;
+    panel->m_nNumber = number;
+    for (int v : values) panel->m_nValIdx[panel->m_nValues++] = v;
+    return panel;
+}
+
+// Samples of a value at positions 0 .. n - 1.
+inline std::vector<float> Samples(const CPhValue& value, DWORD n) {
+    std::vector<float> out;
+    for (DWORD p = 0; p < n; ++p) out.push_back(value.Get(p));
+    return out;
+}
+
+inline Bytes StoreObject(const CObject* object) {
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    ar.WriteObject(object);
+    ar.Close();
+    return file.Detach();
+}
+
+// The object read back by reference, restricted to `cls`.
+inline std::unique_ptr<CObject> LoadObject(const Bytes& bytes, const CRuntimeClass* cls) {
+    CMemFile file(bytes);
+    CArchive ar(&file, CArchive::load);
+    bool created = false;
+    std::unique_ptr<CObject> object(ar.ReadObject(cls, &created));
+    EXPECT_TRUE(!object || created);
+    return object;
+}
+
+// The bytes an item's own Serialize writes (its record without tags).
+inline Bytes RecordOf(CObject& object) {
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    object.Serialize(ar);
+    ar.Close();
+    return file.Detach();
+}
+
+// Records SetTab and PrintText calls as lines of text.
+class RecordingPrintLine final : public IPhPrintLine {
+public:
+    void SetTab(int index, int column) override {
+        calls.push_back("tab " + std::to_string(index) + " " + std::to_string(column));
+    }
+    void PrintText(const char* text, int indent) override {
+        calls.push_back(std::to_string(indent) + "|" + text);
+    }
+    std::vector<std::string> calls;
+};
+
+} // namespace phtest
