@@ -14,38 +14,40 @@
 
 namespace phtest {
 
-struct Bytes {
-    std::vector<uint8_t> b;
+using Bytes = std::vector<uint8_t>;
 
-    Bytes& U8(uint8_t x) {
-        b.push_back(x);
+struct ByteBuilder {
+    std::vector<uint8_t> bytes;
+
+    ByteBuilder& U8(uint8_t x) {
+        bytes.push_back(x);
         return *this;
     }
-    Bytes& U16(uint16_t x) { return U8(x & 0xFF).U8(static_cast<uint8_t>(x >> 8)); }
-    Bytes& U32(uint32_t x) { return U16(x & 0xFFFF).U16(static_cast<uint16_t>(x >> 16)); }
-    Bytes& I32(int32_t x) { return U32(static_cast<uint32_t>(x)); }
-    Bytes& I64(int64_t x) {
+    ByteBuilder& U16(uint16_t x) { return U8(x & 0xFF).U8(static_cast<uint8_t>(x >> 8)); }
+    ByteBuilder& U32(uint32_t x) { return U16(x & 0xFFFF).U16(static_cast<uint16_t>(x >> 16)); }
+    ByteBuilder& I32(int32_t x) { return U32(static_cast<uint32_t>(x)); }
+    ByteBuilder& I64(int64_t x) {
         const auto u = static_cast<uint64_t>(x);
         return U32(static_cast<uint32_t>(u)).U32(static_cast<uint32_t>(u >> 32));
     }
-    Bytes& F32(float x) { return U32(std::bit_cast<uint32_t>(x)); }
-    Bytes& F64(double x) {
+    ByteBuilder& F32(float x) { return U32(std::bit_cast<uint32_t>(x)); }
+    ByteBuilder& F64(double x) {
         const auto u = std::bit_cast<uint64_t>(x);
         return U32(static_cast<uint32_t>(u)).U32(static_cast<uint32_t>(u >> 32));
     }
     // A fixed character field: the text, then zeros up to its size.
-    Bytes& Text(const char* text, size_t size) {
+    ByteBuilder& Text(const char* text, size_t size) {
         const size_t n = std::strlen(text);
-        for (size_t i = 0; i < size; ++i) b.push_back(i < n ? static_cast<uint8_t>(text[i]) : 0);
+        for (size_t i = 0; i < size; ++i) bytes.push_back(i < n ? static_cast<uint8_t>(text[i]) : 0);
         return *this;
     }
-    Bytes& Raw(const std::vector<uint8_t>& raw) {
-        b.insert(b.end(), raw.begin(), raw.end());
+    ByteBuilder& Raw(const std::vector<uint8_t>& raw) {
+        bytes.insert(bytes.end(), raw.begin(), raw.end());
         return *this;
     }
-    // A class met for the first time in an archive: new-class tag, schema 0, the name.
-    Bytes& NewClass(const char* name) {
-        U16(0xFFFF).U16(0).U16(static_cast<uint16_t>(std::strlen(name)));
+    // A class met for the first time in an archive: new-class tag, schema, the name.
+    ByteBuilder& NewClass(const char* name, uint16_t schema = 0) {
+        U16(0xFFFF).U16(schema).U16(static_cast<uint16_t>(std::strlen(name)));
         for (const char* p = name; *p; ++p) U8(static_cast<uint8_t>(*p));
         return *this;
     }

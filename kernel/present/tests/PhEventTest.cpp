@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-using phtest::Bytes;
+using phtest::ByteBuilder;
 
 namespace {
 
@@ -56,7 +56,7 @@ TEST(CPhEventArchive, GoldenBytesByClassName) {
     event.m_dwFlags = 0x80000001;
     event.m_nType = -2;
     event.m_time = MarchTime();
-    const auto expected = Bytes().NewClass("CPhEvent").U32(0x80000001).I32(-2).I64(MarchTime()).b;
+    const auto expected = ByteBuilder().NewClass("CPhEvent").U32(0x80000001).I32(-2).I64(MarchTime()).bytes;
     ASSERT_EQ(expected.size(), 14u + 16u);
     EXPECT_EQ(phtest::StoreObject(&event), expected);
 
@@ -103,16 +103,16 @@ TEST(CPhEventArchive, MixedEventArrayRoundTrip) {
     }
     fw::DeleteElements(events);
 
-    Bytes expected;
+    ByteBuilder expected;
     expected.U16(3);
     expected.NewClass("CPhTlgEvent").U32(0).I32(2).I64(MarchTime()).U32(0xFFFFFFFF);
     expected.U8(0x21).U8(0).U8(0).U8(0).U8(0).U8(0);
     expected.NewClass("CPhPwoffEvent").U32(0).I32(0).I64(MarchTime()).I64(MarchTime() + 330000);
     expected.U16(0x8001).U32(PH_EVENT_SELECTED).I32(4).I64(0).U32(3);
     expected.U8(0).U8(0).U8(0).U8(0).U8(0).U8(0x80);
-    EXPECT_EQ(file.Data(), expected.b);
+    EXPECT_EQ(file.Data(), expected.bytes);
 
-    CMemFile input(expected.b);
+    CMemFile input(expected.bytes);
     CArchive ar(&input, CArchive::load);
     CObArray loaded;
     loaded.Serialize(ar);

@@ -12,7 +12,7 @@
 
 namespace {
 
-using phtest::Bytes;
+using phtest::ByteBuilder;
 
 // The "Current" panel of feeder 2 with three values.
 CPhPanel& FillCurrent(CPhPanel& p) {
@@ -30,10 +30,10 @@ CPhPanel& FillCurrent(CPhPanel& p) {
 }
 
 std::vector<uint8_t> CurrentBytes(uint32_t count = 3) {
-    Bytes r;
+    ByteBuilder r;
     r.U32(0x4002).Text("Current 2", 32).Text("Current", 32).U32(2).U32(count).U32(0);
     r.U32(4).U32(5).U32(6).U32(0);
-    return r.b;
+    return r.bytes;
 }
 
 } // namespace
@@ -46,9 +46,9 @@ TEST(PhPanel, ConstructionValues) {
     EXPECT_EQ(p.m_nLastNumber, -1);
     EXPECT_EQ(p.GetRuntimeClass()->m_wSchema, 0u);
     // a new panel stores -1 as its last number and zeros for unused indexes
-    Bytes r;
+    ByteBuilder r;
     r.U32(0).Text("", 64).U32(0).U32(0).U32(0xFFFFFFFF).U32(0).U32(0).U32(0).U32(0);
-    EXPECT_EQ(phtest::StoreSerialized(p), r.b);
+    EXPECT_EQ(phtest::StoreSerialized(p), r.bytes);
 }
 
 TEST(PhPanel, ClassMembership) {
@@ -119,10 +119,10 @@ TEST(PhPanelArchive, RecordBytesAndRoundTrip) {
         ar.WriteObject(&p);
         ar.Close();
     }
-    Bytes head;
-    head.b = {0xFF, 0xFF, 0x00, 0x00, 0x08, 0x00};
+    ByteBuilder head;
+    head.bytes = {0xFF, 0xFF, 0x00, 0x00, 0x08, 0x00};
     head.Text("CPhPanel", 8);
-    EXPECT_EQ(std::vector<uint8_t>(file.Data().begin(), file.Data().begin() + 14), head.b);
+    EXPECT_EQ(std::vector<uint8_t>(file.Data().begin(), file.Data().begin() + 14), head.bytes);
     CMemFile in(file.Detach());
     CArchive ar(&in, CArchive::load);
     bool created = false;

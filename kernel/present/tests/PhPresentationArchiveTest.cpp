@@ -64,13 +64,13 @@ Bytes SmallBytes(const Small& s = {}) {
     b.U32(static_cast<uint32_t>(s.shownIdx0)).U32(77).U32(0).U32(0);
     b.U32(s.zoomMode);
     b.NewClass("CObArray").U16(2);
-    b.NewClass("CPhValue").Raw(RecordOf(*pr->GetValue(0)));
-    b.U16(0x8005).Raw(RecordOf(*pr->GetValue(1)));
+    b.NewClass("CPhValue").Raw(StoreSerialized(*pr->GetValue(0)));
+    b.U16(0x8005).Raw(StoreSerialized(*pr->GetValue(1)));
     b.U16(0x8003).U16(1);
-    b.NewClass("CPhScale").Raw(RecordOf(*pr->GetScale(0)));
+    b.NewClass("CPhScale").Raw(StoreSerialized(*pr->GetScale(0)));
     if (s.panels) {
         b.U16(0x8003).U16(1);
-        b.NewClass("CPhPanel").Raw(RecordOf(*pr->GetPanel(0)));
+        b.NewClass("CPhPanel").Raw(StoreSerialized(*pr->GetPanel(0)));
     } else {
         b.U16(0);
     }
@@ -189,7 +189,7 @@ TEST_F(PhPresentationArchive, DamagedRecordsAreArchiveErrors) {
         ByteBuilder b;
         Bytes good = SmallBytes();
         b.bytes.assign(good.begin(), good.begin() + 6 + 15 + 88);
-        b.NewClass("CObArray").U16(1).NewClass("CPhScale").Raw(RecordOf(*pr->GetScale(0)));
+        b.NewClass("CObArray").U16(1).NewClass("CPhScale").Raw(StoreSerialized(*pr->GetScale(0)));
         b.U16(0).U16(0).U16(0); // no scales, panels or marks
         cases.push_back({"an element of another class", b.bytes});
     }
@@ -199,7 +199,7 @@ TEST_F(PhPresentationArchive, DamagedRecordsAreArchiveErrors) {
         ByteBuilder b;
         Bytes good = SmallBytes();
         b.bytes.assign(good.begin(), good.begin() + 6 + 15 + 88);
-        b.NewClass("CObArray").U16(2).NewClass("CPhValue").Raw(RecordOf(*pr->GetValue(0)));
+        b.NewClass("CObArray").U16(2).NewClass("CPhValue").Raw(StoreSerialized(*pr->GetValue(0)));
         b.U16(6).U16(0).U16(0).U16(0);
         cases.push_back({"one value held twice", b.bytes});
     }

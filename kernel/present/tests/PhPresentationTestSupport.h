@@ -1,11 +1,12 @@
 #pragma once
 // Small builders shared by the presentation and time graph tests: values with given samples, a
-// presentation of values, scales and panels, archive round trips and a byte builder.
+// presentation of values, scales and panels, archive round trips (byte builder: PhArchiveBytes.h).
 
 #include "framework/core/Archive.h"
 #include "framework/core/File.h"
 #include "framework/core/ObArray.h"
 #include "framework/core/WordArray.h"
+#include "kernel/present/tests/PhArchiveBytes.h"
 #include "kernel/present/PhPanel.h"
 #include "kernel/present/PhPresentation.h"
 #include "kernel/present/PhPrintLine.h"
@@ -22,43 +23,6 @@
 #include <vector>
 
 namespace phtest {
-
-using Bytes = std::vector<uint8_t>;
-
-struct ByteBuilder {
-    Bytes bytes;
-    ByteBuilder& U16(uint16_t v) {
-        bytes.push_back(static_cast<uint8_t>(v));
-        bytes.push_back(static_cast<uint8_t>(v >> 8));
-        return *this;
-    }
-    ByteBuilder& U32(uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
-        return *this;
-    }
-    ByteBuilder& I64(int64_t v) {
-        for (int i = 0; i < 8; ++i) {
-            bytes.push_back(static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i)));
-        }
-        return *this;
-    }
-    ByteBuilder& Text(const char* text, size_t size) {
-        const size_t n = std::strlen(text);
-        bytes.insert(bytes.end(), text, text + n);
-        bytes.insert(bytes.end(), size - n, 0);
-        return *this;
-    }
-    // A new class tag: FFFF, schema, name length, name.
-    ByteBuilder& NewClass(const char* name, uint16_t schema = 0) {
-        U16(0xFFFF).U16(schema).U16(static_cast<uint16_t>(std::strlen(name)));
-        bytes.insert(bytes.end(), name, name + std::strlen(name));
-        return *this;
-    }
-    ByteBuilder& Raw(const Bytes& raw) {
-        bytes.insert(bytes.end(), raw.begin(), raw.end());
-        return *this;
-    }
-};
 
 inline void RegisterPresentationClasses() {
     fw::RegisterFrameworkClasses();
@@ -99,14 +63,6 @@ inline std::vector<float> Samples(const CPhValue& value, DWORD n) {
     return out;
 }
 
-inline Bytes StoreObject(const CObject* object) {
-    CMemFile file;
-    CArchive ar(&file, CArchive::store);
-    ar.WriteObject(object);
-    ar.Close();
-    return file.Detach();
-}
-
 // The object read back by reference, restricted to `cls`.
 inline std::unique_ptr<CObject> LoadObject(const Bytes& bytes, const CRuntimeClass* cls) {
     CMemFile file(bytes);
@@ -115,15 +71,6 @@ inline std::unique_ptr<CObject> LoadObject(const Bytes& bytes, const CRuntimeCla
     std::unique_ptr<CObject> object(ar.ReadObject(cls, &created));
     EXPECT_TRUE(!object || created);
     return object;
-}
-
-// The bytes an item's own Serialize writes (its record without tags).
-inline Bytes RecordOf(CObject& object) {
-    CMemFile file;
-    CArchive ar(&file, CArchive::store);
-    object.Serialize(ar);
-    ar.Close();
-    return file.Detach();
 }
 
 // Records SetTab and PrintText calls as lines of text.

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-using phtest::Bytes;
+using phtest::ByteBuilder;
 
 namespace {
 
@@ -94,7 +94,7 @@ TEST(CPhPwoffEventArchive, GoldenBytesAndRoundTrip) {
     const auto e = Outage(March(10, 0, 0), March(10, 5, 30));
     e->m_nType = 2;
     const auto expected =
-        Bytes().NewClass("CPhPwoffEvent").U32(0).I32(2).I64(March(10, 0, 0)).I64(March(10, 5, 30)).b;
+        ByteBuilder().NewClass("CPhPwoffEvent").U32(0).I32(2).I64(March(10, 0, 0)).I64(March(10, 5, 30)).bytes;
     ASSERT_EQ(expected.size(), 19u + 24u);
     EXPECT_EQ(phtest::StoreObject(e.get()), expected);
 
@@ -109,7 +109,7 @@ TEST(CPhPwoffEventArchive, GoldenBytesAndRoundTrip) {
     EXPECT_THROW(phtest::LoadObject<CPhPwoffEvent>(RUNTIME_CLASS(CPhPwoffEvent), truncated),
                  CArchiveException);
     // a telegram is not an outage
-    const auto other = Bytes().NewClass("CPhTlgEvent").U32(0).I32(1).I64(0).U32(0).U32(0).U16(0).b;
+    const auto other = ByteBuilder().NewClass("CPhTlgEvent").U32(0).I32(1).I64(0).U32(0).U32(0).U16(0).bytes;
     EXPECT_THROW(phtest::LoadObject<CPhPwoffEvent>(RUNTIME_CLASS(CPhPwoffEvent), other),
                  CArchiveException);
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-using phtest::Bytes;
+using phtest::ByteBuilder;
 
 // A voltage scale whose every stored field differs from the others.
 void FillVoltage(CPhScale& s) {
@@ -36,11 +36,11 @@ void FillVoltage(CPhScale& s) {
 }
 
 std::vector<uint8_t> VoltageBytes() {
-    Bytes r;
+    ByteBuilder r;
     r.U32(0x84100).Text("U1", 16).Text("V", 16).Text("Voltage.L1", 32).U32(1);
     r.F32(-0.5f).F32(0.5f).F32(0.207f).F32(0.253f);
     r.U32(0x11111111).U32(0x33333333).U32(0x22222222).U32(0x00FF8040);
-    return r.b;
+    return r.bytes;
 }
 
 std::vector<std::string> CallsStarting(const fw::RecordingDC& dc, const char* prefix) {
@@ -199,10 +199,10 @@ TEST(PhScaleArchive, ByReferenceUnderItsClassName) {
         ar.WriteObject(&s);
         ar.Close();
     }
-    Bytes head;
-    head.b = {0xFF, 0xFF, 0x00, 0x00, 0x08, 0x00};
+    ByteBuilder head;
+    head.bytes = {0xFF, 0xFF, 0x00, 0x00, 0x08, 0x00};
     head.Text("CPhScale", 8);
-    std::vector<uint8_t> expected = head.b;
+    std::vector<uint8_t> expected = head.bytes;
     const std::vector<uint8_t> record = VoltageBytes();
     expected.insert(expected.end(), record.begin(), record.end());
     EXPECT_EQ(file.Data(), expected);

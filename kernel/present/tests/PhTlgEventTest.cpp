@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-using phtest::Bytes;
+using phtest::ByteBuilder;
 
 namespace {
 
@@ -277,7 +277,7 @@ TEST(CPhTlgEventArchive, GoldenBytesAndRoundTrip) {
     const auto e = Telegram(4, MarchTime(), {0, 9, 47});
     e->m_dwFlags = PH_EVENT_SELECTED;
     e->m_nRecording = 0x01020304;
-    const auto expected = Bytes()
+    const auto expected = ByteBuilder()
                               .NewClass("CPhTlgEvent")
                               .U32(PH_EVENT_SELECTED).I32(4).I64(MarchTime())
                               .U32(0x01020304)
@@ -287,7 +287,7 @@ TEST(CPhTlgEventArchive, GoldenBytesAndRoundTrip) {
                               .U8(0)
                               .U8(0)
                               .U8(0x80)
-                              .b;
+                              .bytes;
     ASSERT_EQ(expected.size(), 17u + 26u);
     EXPECT_EQ(phtest::StoreObject(e.get()), expected);
 

@@ -18,8 +18,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Expected bytes built field by field, as the record's layout states them.
-using ByteBuilder = phtest::Bytes;
+using phtest::ByteBuilder;
 
 constexpr uint32_t kFlags = PH_VAL_BITS | PH_VAL_CHANGES; // 0x44
 
@@ -73,7 +72,7 @@ Bytes ExpectedBitValueBytes() {
     b.U32(1).U32(0x80000000).U32(0xFFFF);
     b.F32(50).F32(51).F32(52);
     b.U32(0).U32(10).U32(20);
-    return b.b;
+    return b.bytes;
 }
 
 // A float value without bit names: flags 0x2201 (bipolar, stepwise, second array).
@@ -87,13 +86,13 @@ Bytes FloatValueBytes(uint32_t n, uint32_t blockSize, const Bytes& block, int32_
     b.U32(static_cast<uint32_t>(penWidth)).U32(0).U32(128).U32(16);
     b.U32(blockSize);
     b.Raw(block);
-    return b.b;
+    return b.bytes;
 }
 
 Bytes FloatBlock(const std::vector<float>& values) {
     ByteBuilder b;
     for (float v : values) b.F32(v);
-    return b.b;
+    return b.bytes;
 }
 
 Bytes Store(CPhValue& value, const Bytes& prefix = {}) {
@@ -227,7 +226,7 @@ TEST(CPhValueArchive, StoredBlockSizeDifferentFromTheCounts) {
             FloatValueBytes(2, c.blockSize, Bytes(floats.begin(), floats.begin() + c.blockSize));
         ByteBuilder after;
         after.U32(0xC0FFEE).Raw(Bytes(16, 0));
-        bytes.insert(bytes.end(), after.b.begin(), after.b.end());
+        bytes.insert(bytes.end(), after.bytes.begin(), after.bytes.end());
         uint32_t trailer = 0;
         const auto value = Load(bytes, &trailer);
         EXPECT_EQ(Samples(*value), c.samples) << c.what;
@@ -291,7 +290,7 @@ TEST(CPhValueArchive, ByClassName) {
     ByteBuilder expected;
     expected.Raw({0xFF, 0xFF, 0x00, 0x00, 0x08, 0x00, 'C', 'P', 'h', 'V', 'a', 'l', 'u', 'e'});
     expected.Raw(ExpectedBitValueBytes());
-    EXPECT_EQ(file.Data(), expected.b);
+    EXPECT_EQ(file.Data(), expected.bytes);
     // The comment's position counts the class tag before the record.
     EXPECT_EQ(value->m_dwCmtFilePos, 14u + 160);
 
@@ -372,7 +371,7 @@ TEST(CPhValueArchive, CommentsRewrittenInPlace) {
             for (int i = 4; i < 31; ++i) written.Text("", 32);
             written.Text("Input 32", 32);
         }
-        EXPECT_EQ(Bytes(after.begin() + at, after.begin() + at + length), written.b);
+        EXPECT_EQ(Bytes(after.begin() + at, after.begin() + at + length), written.bytes);
         // Every other byte stays.
         EXPECT_EQ(Bytes(after.begin(), after.begin() + at),
                   Bytes(before.begin(), before.begin() + at));
