@@ -26,7 +26,10 @@ std::string Points(const POINT* pts, int count) {
 
 std::string Text(const char* text, int count) {
     if (!text || count <= 0) return "\"\"";
-    return "\"" + CString(text, count).ToUtf8() + "\"";
+    std::string out = "\"";
+    out += CString(text, count).ToUtf8();
+    out += '"';
+    return out;
 }
 
 std::string Brush(const LOGBRUSH& b) {

@@ -1,0 +1,147 @@
+// A year of one-minute data: a time graph of 30 values over 525,600 positions (about 63 MB of
+// samples). Store and load through the archive on a file in /tmp, each measured on its own,
+// against one write() and one read() of the same bytes in the same run (target: within 1.3x),
+// with memcpy of the bytes for reference. The file is overwritten in place so that it stays in the
+// page cache. SetTimeZoom with day, week and month marks over the same positions is measured
+// against one pass summing start + p x step (target: within 10x).
+#include "framework/core/Archive.h"
+#include "framework/core/File.h"
+#include "kernel/present/KexbaseLib.h"
+#include "kernel/present/PhTimeFunc.h"
+#include "kernel/present/PhTimeGraph.h"
+#include "kernel/present/PhValue.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kValues = 30;
+constexpr DWORD kPositions = 525'600;
+constexpr int64_t kMinute = 60'000;
+const char* const kPath = "/tmp/kex_presentation_bench.bin";
+
+std::unique_ptr<CPhTimeGraph> YearGraph() {
+    static const bool started = (KexbaseStart(), true);
+    (void)started;
+    auto graph = std::make_unique<CPhTimeGraph>();
+    graph->AllocEmpty();
+    graph->AllocMem(kValues, kPositions, 0, 0, 0, 0);
+    for (int v = 0; v < kValues; ++v) {
+        CPhValue* value = graph->GetValue(v);
+        for (DWORD p = 0; p < kPositions; ++p) value->Set(p, 230.0f + static_cast<float>(p % 97));
+    }
+    SYSTEMTIME start{};
+    start.wYear = 2024;
+    start.wMonth = 1;
+    start.wDay = 1;
+    graph->m_nStart = OurMktime(start);
+    graph->m_nStep = kMinute;
+    return graph;
+}
+
+// The graph's archive bytes, as a file of them.
+std::vector<uint8_t> StoreToFile(const CPhTimeGraph& graph) {
+    CFile file(kPath, CFile::modeCreate | CFile::modeReadWrite);
+    CArchive ar(&file, CArchive::store);
+    ar.WriteObject(&graph);
+    ar.Close();
+    return fw::ReadWholeFile(kPath);
+}
+
+void BM_StoreYear(benchmark::State& state) {
+    const auto graph = YearGraph();
+    const size_t size = StoreToFile(*graph).size();
+    CFile file(kPath, CFile::modeReadWrite | CFile::modeNoTruncate);
+    for (auto _ : state) {
+        file.SeekToBegin();
+        CArchive ar(&file, CArchive::store);
+        ar.WriteObject(graph.get());
+        ar.Close();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
+void BM_LoadYear(benchmark::State& state) {
+    const size_t size = StoreToFile(*YearGraph()).size();
+    CFile file(kPath, CFile::modeRead);
+    for (auto _ : state) {
+        file.SeekToBegin();
+        CArchive ar(&file, CArchive::load);
+        std::unique_ptr<CObject> back(ar.ReadObject(RUNTIME_CLASS(CPhTimeGraph)));
+        benchmark::DoNotOptimize(back.get());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+}
+
+void BM_WriteSameBytes(benchmark::State& state) {
+    const std::vector<uint8_t> bytes = StoreToFile(*YearGraph());
+    const int fd = ::open(kPath, O_WRONLY);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(::pwrite(fd, bytes.data(), bytes.size(), 0));
+    }
+    ::close(fd);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
+void BM_ReadSameBytes(benchmark::State& state) {
+    const std::vector<uint8_t> bytes = StoreToFile(*YearGraph());
+    std::vector<uint8_t> back(bytes.size());
+    const int fd = ::open(kPath, O_RDONLY);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(::pread(fd, back.data(), back.size(), 0));
+        benchmark::ClobberMemory();
+    }
+    ::close(fd);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
+void BM_MemcpySameBytes(benchmark::State& state) {
+    const std::vector<uint8_t> bytes = StoreToFile(*YearGraph());
+    std::vector<uint8_t> back(bytes.size());
+    for (auto _ : state) {
+        std::memcpy(back.data(), bytes.data(), bytes.size());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+
+void BM_SetTimeZoom(benchmark::State& state) {
+    const auto graph = YearGraph();
+    const int kind = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        graph->SetTimeZoom(kind, 6);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kPositions));
+}
+
+// The baseline of SetTimeZoom: the time of every position, summed.
+void BM_PositionTimesPass(benchmark::State& state) {
+    const auto graph = YearGraph();
+    for (auto _ : state) {
+        int64_t sum = 0;
+        for (DWORD p = 0; p < kPositions; ++p) {
+            int64_t time = graph->m_nStart + int64_t{p} * graph->m_nStep;
+            benchmark::DoNotOptimize(time); // no closed form of the series
+            sum += time;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kPositions));
+}
+
+} // namespace
+
+BENCHMARK(BM_StoreYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteSameBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSameBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpySameBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetTimeZoom)->Arg(ph::kZoomDay)->Arg(ph::kZoomWeek)->Arg(ph::kZoomMonth);
+BENCHMARK(BM_PositionTimesPass);
