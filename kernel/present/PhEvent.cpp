@@ -1,5 +1,7 @@
 #include "kernel/present/PhEvent.h"
 
+#include "kernel/present/PhFonts.h"
+
 #include "framework/core/Archive.h"
 #include "framework/gui/DC.h"
 #include "kernel/present/PhTime.h"
@@ -8,11 +10,9 @@ IMPLEMENT_SERIAL(CPhEvent, CObject, 0)
 
 namespace {
 
-// Graphics font 0 of the shared fonts for the context being painted. The shared fonts are not made
-// by the kernel yet: until they are, items are measured and painted in the context's own font.
-CFont* SharedGraphicsFont() {
-    return nullptr;
-}
+// Graphics font 0 of the shared fonts for the context being painted; outside a font scope
+// (CPhFontsScope) items are measured and painted in the context's own font.
+CFont* SharedGraphicsFont() { return GetPhFont(PH_FONT_GRAPH); }
 
 } // namespace
 
