@@ -3,10 +3,11 @@
 // application object adopts as the program's would: our number texts must not depend on it.
 // KEX_TEST_LOCALE names another locale for a run. A message box that a test did not script fails
 // that test instead of waiting for a click nobody gives.
-// Both settings roots are kept in memory.
+// Both settings roots are kept in memory, and the user's folders are the run's own.
 #include "framework/testsupport/MemorySettings.h"
 #include "framework/testsupport/ScriptedDialogs.h"
 #include "framework/testsupport/ScriptedMessages.h"
+#include "framework/testsupport/TempDir.h"
 
 #include <QApplication>
 #include <cstdlib>
@@ -24,6 +25,11 @@ extern "C" const char* __lsan_default_suppressions() {
 int main(int argc, char** argv) {
     const char* locale = std::getenv("KEX_TEST_LOCALE");
     setenv("LC_ALL", locale && *locale ? locale : "cs_CZ.UTF-8", 1);
+    // The user's folders are a fresh one of the run's, so no test reads or leaves files there.
+    const fw::test::TempDir home;
+    setenv("XDG_CONFIG_HOME", home.File("config").c_str(), 1);
+    setenv("XDG_DATA_HOME", home.File("data").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", home.Path().c_str(), 1);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);

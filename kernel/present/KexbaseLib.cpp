@@ -2,17 +2,27 @@
 
 #include "framework/core/Object.h"
 #include "framework/core/Resources.h"
+#include "kernel/present/PhAppServe.h"
+#include "kernel/present/PhColors.h"
 #include "kernel/present/PhDayNames.h"
-#include "kernel/present/PhTime.h"
-#include "kernel/present/PhTimeGraph.h"
-#include "kernel/present/PhTimeZoomDlg.h"
+#include "kernel/present/PhDevModes.h"
 #include "kernel/present/PhEvent.h"
+#include "kernel/present/PhFonts.h"
+#include "kernel/present/PhFunimSay.h"
+#include "kernel/present/PhHelpers.h"
 #include "kernel/present/PhPanel.h"
 #include "kernel/present/PhPresentation.h"
+#include "kernel/present/PhPrintHeader.h"
+#include "kernel/present/PhPrintTitlesDlg.h"
 #include "kernel/present/PhPwoffEvent.h"
 #include "kernel/present/PhScale.h"
 #include "kernel/present/PhSclpropsDlg.h"
+#include "kernel/present/PhStatModlMsg.h"
+#include "kernel/present/PhTime.h"
+#include "kernel/present/PhTimeGraph.h"
+#include "kernel/present/PhTimeZoomDlg.h"
 #include "kernel/present/PhTlgEvent.h"
+#include "kernel/present/PhUpgradeLevel.h"
 #include "kernel/present/PhValClass.h"
 #include "kernel/present/PhValue.h"
 
@@ -22,9 +32,12 @@ namespace {
 void RegisterKexbaseResources() {
     fw::ResourceModule& module = fw::RegisterResourceModule(kKexbaseModule);
     module.AddStrings(PhDayNameStrings());
+    module.AddStrings(PhFileFilterStrings());
     module.AddStrings(PhValClassStrings());
     module.AddStrings(PhScaleStrings());
+    module.AddStrings(PhPrintHeaderStrings());
     AddPhSclpropsTemplate(module);
+    AddPhPrintTitlesTemplate(module);
     AddPhTimeZoomTemplate(module);
 }
 
@@ -32,20 +45,64 @@ void RegisterKexbaseResources() {
 void RegisterKexbaseClasses() {
     fw::RegisterFrameworkClasses();
     fw::RegisterClasses({
-        RUNTIME_CLASS(CPhTime), RUNTIME_CLASS(CPhValue), RUNTIME_CLASS(CPhScale),
-        RUNTIME_CLASS(CPhPanel), RUNTIME_CLASS(CPhEvent), RUNTIME_CLASS(CPhTlgEvent),
-        RUNTIME_CLASS(CPhPwoffEvent), RUNTIME_CLASS(CPhPresentation), RUNTIME_CLASS(CPhTimeGraph),
+        RUNTIME_CLASS(CPhTime),
+        RUNTIME_CLASS(CPhValue),
+        RUNTIME_CLASS(CPhScale),
+        RUNTIME_CLASS(CPhPanel),
+        RUNTIME_CLASS(CPhEvent),
+        RUNTIME_CLASS(CPhTlgEvent),
+        RUNTIME_CLASS(CPhPwoffEvent),
+        RUNTIME_CLASS(CPhPresentation),
+        RUNTIME_CLASS(CPhTimeGraph),
+        RUNTIME_CLASS(CPhPrintHeader),
     });
 }
 
+// The application-service object and the status-bar sink the kernel made: it deletes these
+// at its end, and no other (a sink an operation installed belongs to that operation).
+CPhAppServe* g_ownAppServe = nullptr;
+CPhStatModlMsg* g_ownModlMsg = nullptr;
+
 } // namespace
+
+int InitPhEnvironment() {
+    SetUpgradeFlag(0);
+    SetStatusBarPtr(nullptr);
+    InitDayNames();
+    InitPhFonts();
+    InitPhColors();
+    InitDevModes();
+    return 1;
+}
+
+void ReleasePhEnvironment() {
+    DestroyPhFonts();
+    ReleaseDevModes();
+}
 
 void KexbaseStart() {
     RegisterKexbaseResources();
     RegisterKexbaseClasses();
-    InitDayNames();
+    if (!g_ownAppServe) {
+        g_ownAppServe = new CPhAppServe;
+        PhSetAppServe(g_ownAppServe);
+    }
+    if (!g_ownModlMsg) {
+        g_ownModlMsg = new CPhStatModlMsg;
+        PhSetModlMsg(g_ownModlMsg);
+    }
+    InitPhEnvironment();
+    // InitPfFile (the clipboard format of object entries) joins here.
 }
 
 void KexbaseEnd() {
+    // ReleasePfFile joins here.
+    ReleasePhEnvironment();
+    PhSetModlMsg(nullptr);
+    delete g_ownModlMsg;
+    g_ownModlMsg = nullptr;
+    PhSetAppServe(nullptr);
+    delete g_ownAppServe;
+    g_ownAppServe = nullptr;
     fw::UnregisterResourceModule(kKexbaseModule);
 }

@@ -4,10 +4,12 @@
 // clip of a line against a rectangle, fixed-width and ASCII case conversions, value-class ids,
 // byte-order reversal of recorder data and file copying.
 
+#include "framework/core/Resources.h"
 #include "framework/core/String.h"
 #include "framework/core/WinTypes.h"
 
 #include <cstdint>
+#include <span>
 
 class CFile;
 
@@ -73,3 +75,23 @@ void RevertBytes(void* dst, const void* src, int n);
 void CopyFiles(CFile* dst, CFile* src, uint32_t count);
 // 1 when the path names a file that can be opened for reading.
 int IsFileExist(const char* path);
+
+// --- File names asked of the user ---
+
+// Filters of the file dialogs, "Label|*.ext|": the last character separates the fields.
+inline constexpr unsigned IDS_PH_FILTER_ALL = 22160;
+inline constexpr unsigned IDS_PH_FILTER_OBJECTS = 22161;
+inline constexpr unsigned IDS_PH_FILTER_DBF = 22162;
+inline constexpr unsigned IDS_PH_FILTER_COLORS = 22163;
+inline constexpr unsigned IDS_PH_FILTER_QUANTITIES = 22164;
+inline constexpr unsigned IDS_PH_FILTER_TEXT = 22165;
+
+// The filter strings as the kernel's string table carries them, for its registration.
+std::span<const fw::StringResource> PhFileFilterStrings();
+
+// Runs the open (open non-zero) or save file dialog of the main window: the filter of string
+// `filterId` (IDS_PH_FILTER_ALL when 0) with its first entry chosen, the file-name field
+// starting with that entry's pattern, the folder `path`; the read-only box hidden and an
+// overwrite asked before, plus the caller's OFN_ flags. 1 with the chosen full path in `path`;
+// 0 when cancelled, `path` then unchanged.
+int AskFileName(CString& path, UINT filterId, int open, DWORD flags);
