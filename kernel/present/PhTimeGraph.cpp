@@ -1,5 +1,7 @@
 #include "kernel/present/PhTimeGraph.h"
 
+#include "kernel/present/PhPrintHeader.h"
+
 #include "framework/core/Archive.h"
 #include "kernel/present/PhTime.h"
 #include "kernel/present/PhTimeFunc.h"
@@ -222,6 +224,10 @@ int CPhTimeGraph::CanTimeZoom(int kind) const {
                          : kind == ph::kZoomMonth ? PH_MONTH
                                                   : PH_DAY;
     return __int128{m_dwCount} * m_nStep > page ? 1 : 0;
+}
+
+void CPhTimeGraph::OnAssignHeader(CPhPrintHeader* header, int /*kind*/) {
+    if (header) GetVisibleTimes(&header->m_timeFrom, &header->m_timeTo);
 }
 
 void CPhTimeGraph::GetVisibleTimes(int64_t* from, int64_t* to) const {

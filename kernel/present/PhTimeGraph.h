@@ -76,6 +76,8 @@ public:
     // Runs the manual zoom dialog over the whole record; 1 when *first and *last now hold the
     // chosen positions and they are not the whole axis.
     int GetZoomInterval(DWORD* first, DWORD* last) override;
+    // The header's time range: the times of the first and last visible positions.
+    void OnAssignHeader(CPhPrintHeader* header, int kind) override;
 
     // Zoom marks (0, then the pages' first positions) of day, week or month pages that begin at
     // `hour`; the zoom mode is left to the caller.

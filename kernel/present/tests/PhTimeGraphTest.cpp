@@ -1,4 +1,5 @@
 #include "kernel/present/PhTimeGraph.h"
+#include "kernel/present/PhPrintHeader.h"
 
 #include "framework/gui/DC.h"
 #include "framework/gui/GdiObjects.h"
@@ -141,6 +142,17 @@ TEST(PhTimeGraph, VisibleCopyKeepsTheTimeOfItsFirstPosition) {
     whole.Create(src.get(), 1);
     EXPECT_EQ(whole.m_nStart, At(2024, 5, 1));
     EXPECT_STREQ(whole.m_szCoordSymbol, "t");
+}
+
+TEST(PhTimeGraph, PrintHeaderGetsTheVisibleTimeRange) {
+    auto graph = Graph(At(2024, 5, 1), PH_MINUTE, {{0, 1, 2, 3, 4, 5, 6, 7}});
+    graph->m_dwFirst = 2;
+    graph->m_dwLast = 6;
+    CPhPrintHeader header;
+    graph->OnAssignHeader(&header, 0);
+    EXPECT_EQ(header.m_timeFrom, At(2024, 5, 1, 0, 2));
+    EXPECT_EQ(header.m_timeTo, At(2024, 5, 1, 0, 6));
+    graph->OnAssignHeader(nullptr, 0); // no header: nothing to fill
 }
 
 TEST(PhTimeGraph, AddOtherAppendsBehindTheEnd) {
