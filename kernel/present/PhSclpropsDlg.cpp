@@ -1,7 +1,8 @@
 #include "kernel/present/PhSclpropsDlg.h"
 
+#include "kernel/present/PhChoose.h"
+
 #include "framework/core/Numbers.h"
-#include "framework/gui/ColorDialog.h"
 #include "framework/gui/Controls.h"
 #include "framework/gui/DC.h"
 #include "framework/gui/DialogTemplates.h"
@@ -165,9 +166,7 @@ void CPhSclpropsDlg::OnCancel() {
 }
 
 void CPhSclpropsDlg::OnColour() {
-    CColorDialog dlg(m_crColor, CC_RGBINIT);
-    if (dlg.DoModal() != IDOK) return;
-    m_crColor = dlg.GetColor();
+    if (SetColorValue(&m_crColor) != 1) return;
     if (CWnd* button = GetDlgItem(IDC_PH_SCL_COLOUR)) button->Invalidate();
 }
 
