@@ -1,5 +1,7 @@
 #include "framework/gui/WndHook.h"
 
+#include <cstring>
+
 #include "framework/gui/BusyState.h"
 
 #include <QApplication>
@@ -195,7 +197,11 @@ void SetWidgetText(QWidget* widget, const QString& text) {
     }
     for (const char* name : {"text", "plainText", "title", "currentText"}) {
         if (widget->metaObject()->indexOfProperty(name) >= 0) {
-            widget->setProperty(name, text);
+            // Multi-line texts separate their lines with "\r\n" on our side, "\n" on Qt's.
+            const bool lines = std::strcmp(name, "plainText") == 0;
+            widget->setProperty(
+                name,
+                lines ? QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")) : text);
             return;
         }
     }
@@ -205,8 +211,12 @@ void SetWidgetText(QWidget* widget, const QString& text) {
 QString WidgetText(const QWidget* widget) {
     if (widget->isWindow()) return widget->windowTitle();
     for (const char* name : {"text", "plainText", "title", "currentText"}) {
-        if (widget->metaObject()->indexOfProperty(name) >= 0)
-            return widget->property(name).toString();
+        if (widget->metaObject()->indexOfProperty(name) >= 0) {
+            QString text = widget->property(name).toString();
+            if (std::strcmp(name, "plainText") == 0)
+                text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+            return text;
+        }
     }
     return widget->windowTitle();
 }

@@ -360,6 +360,8 @@ TEST_F(DialogTest, MultiLineEditGivesLinesAndScrolls) {
     EXPECT_EQ(notes->LineIndex(1), 8);
     EXPECT_EQ(notes->LineFromChar(17), 2);
     CString back;
+    notes->GetWindowText(back); // the text comes back with its "\r\n" line breaks
+    EXPECT_EQ(back, lines);
 
     dlg.GetSafeHwnd()->resize(400, 300);
     dlg.ShowWindow(SW_SHOW);

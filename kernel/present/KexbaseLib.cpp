@@ -2,7 +2,9 @@
 
 #include "framework/core/Object.h"
 #include "framework/core/Resources.h"
+#include "kernel/present/FazorWnd.h"
 #include "kernel/present/PhAppServe.h"
+#include "kernel/present/PhCmtsDlg.h"
 #include "kernel/present/PhColors.h"
 #include "kernel/present/PhDayNames.h"
 #include "kernel/present/PhDevModes.h"
@@ -36,7 +38,9 @@ void RegisterKexbaseResources() {
     module.AddStrings(PhValClassStrings());
     module.AddStrings(PhScaleStrings());
     module.AddStrings(PhPrintHeaderStrings());
+    module.AddStrings(FazorWndStrings());
     AddPhSclpropsTemplate(module);
+    AddPhCommentsTemplate(module);
     AddPhPrintTitlesTemplate(module);
     AddPhTimeZoomTemplate(module);
 }
