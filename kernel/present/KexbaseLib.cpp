@@ -9,6 +9,7 @@
 #include "kernel/present/PhDayNames.h"
 #include "kernel/present/PhDevModes.h"
 #include "kernel/present/PhEvent.h"
+#include "kernel/present/PhEventSignal.h"
 #include "kernel/present/PhFonts.h"
 #include "kernel/present/PhFunimSay.h"
 #include "kernel/present/PhHelpers.h"
@@ -24,9 +25,12 @@
 #include "kernel/present/PhTimeGraph.h"
 #include "kernel/present/PhTimeZoomDlg.h"
 #include "kernel/present/PhTlgEvent.h"
+#include "kernel/present/PhTlgSignal.h"
 #include "kernel/present/PhUpgradeLevel.h"
 #include "kernel/present/PhValClass.h"
+#include "kernel/present/PhValZoomDlg.h"
 #include "kernel/present/PhValue.h"
+#include "kernel/present/PhValueGraph.h"
 
 namespace {
 
@@ -41,6 +45,7 @@ void RegisterKexbaseResources() {
     module.AddStrings(FazorWndStrings());
     AddPhSclpropsTemplate(module);
     AddPhCommentsTemplate(module);
+    AddPhValZoomTemplate(module);
     AddPhPrintTitlesTemplate(module);
     AddPhTimeZoomTemplate(module);
 }
@@ -59,6 +64,9 @@ void RegisterKexbaseClasses() {
         RUNTIME_CLASS(CPhPresentation),
         RUNTIME_CLASS(CPhTimeGraph),
         RUNTIME_CLASS(CPhPrintHeader),
+        RUNTIME_CLASS(CPhValueGraph),
+        RUNTIME_CLASS(CPhTlgSignal),
+        RUNTIME_CLASS(CPhEventSignal),
     });
 }
 
