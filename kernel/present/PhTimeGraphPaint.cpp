@@ -2,6 +2,8 @@
 
 #include "framework/gui/DC.h"
 #include "framework/gui/GdiObjects.h"
+#include "kernel/present/PhColors.h"
+#include "kernel/present/PhFonts.h"
 #include "kernel/present/PhTime.h"
 
 #include <utility>
@@ -15,7 +17,7 @@ TimeAxisGdiSource& Source() {
     return source;
 }
 
-// The graph font and its turned form used until the fonts and colours layer gives its own.
+// The graph font and its turned form used outside a paint that holds the shared fonts.
 CFont* BuiltInFont(int escapement) {
     struct Fonts {
         Fonts() {
@@ -53,7 +55,11 @@ void SetTimeAxisGdiSource(TimeAxisGdiSource source) {
 
 PhTimeAxisGdi GetTimeAxisGdi(CDC& dc) {
     if (Source()) return Source()(dc);
-    return PhTimeAxisGdi{BuiltInFont(0), BuiltInFont(900), RGB(128, 128, 128)};
+    // The shared graph fonts while a paint holds them (CPhFontsScope), else built-in ones.
+    CFont* font0 = GetPhFont(PH_FONT_GRAPH);
+    CFont* font1 = GetPhFont(PH_FONT_GRAPH_TURNED);
+    return PhTimeAxisGdi{font0 ? font0 : BuiltInFont(0), font1 ? font1 : BuiltInFont(900),
+                         GetPhColor(PH_COLOR_RASTER)};
 }
 
 int TimeCoordSize(CDC& dc, CFont* font0) {

@@ -20,8 +20,8 @@ struct PhTimeAxisGdi {
 
 namespace ph {
 
-// Where a time graph takes its fonts and raster colour from for a context; the fonts and colours
-// layer installs it. Without one, a built-in graph font, its turned form and grey are used.
+// Where a time graph takes its fonts and raster colour from for a context, for tests. Without one,
+// the shared graph fonts 0 and 1 (built-in ones outside a font scope) and the scheme's "Raster".
 using TimeAxisGdiSource = std::function<PhTimeAxisGdi(CDC&)>;
 void SetTimeAxisGdiSource(TimeAxisGdiSource source);
 PhTimeAxisGdi GetTimeAxisGdi(CDC& dc);
