@@ -14,6 +14,7 @@
 #include "kernel/present/PhFunimSay.h"
 #include "kernel/present/PhHelpers.h"
 #include "kernel/present/PhPanel.h"
+#include "kernel/present/PhPresView.h"
 #include "kernel/present/PhPresentation.h"
 #include "kernel/present/PhPrintHeader.h"
 #include "kernel/present/PhPrintTitlesDlg.h"
@@ -29,6 +30,7 @@
 #include "kernel/present/PhUpgradeLevel.h"
 #include "kernel/present/PhValClass.h"
 #include "kernel/present/PhValZoomDlg.h"
+#include "kernel/present/PhValpropsDlg.h"
 #include "kernel/present/PhValue.h"
 #include "kernel/present/PhValueGraph.h"
 
@@ -46,6 +48,7 @@ void RegisterKexbaseResources() {
     AddPhSclpropsTemplate(module);
     AddPhCommentsTemplate(module);
     AddPhValZoomTemplate(module);
+    AddPhValpropsTemplate(module);
     AddPhPrintTitlesTemplate(module);
     AddPhTimeZoomTemplate(module);
 }
@@ -67,6 +70,7 @@ void RegisterKexbaseClasses() {
         RUNTIME_CLASS(CPhValueGraph),
         RUNTIME_CLASS(CPhTlgSignal),
         RUNTIME_CLASS(CPhEventSignal),
+        RUNTIME_CLASS(CPhPresView),
     });
 }
 

@@ -21,8 +21,10 @@
 #include <memory>
 
 class CArchive;
+class CDC;
 class CFile;
 class CPhScale;
+struct PHPAINTVAL;
 
 // A position on a presentation's axis: an index and a fraction of the way toward the next index.
 struct PHCURPOS {
@@ -148,6 +150,18 @@ public:
     // Writes the comment (and, for a bit set, the bit names behind it) at the comment's file
     // position; nothing when that position is 0. File errors come as CFileException.
     void SaveCmtsToDisk(CFile* file) const;
+
+    // --- Painting (PhValuePaint.h/.cpp) into paint->rect. `schemeValue` is the current colour
+    // scheme's "Value" colour (GetPhColor(33)); bit lines always use it, the others with the
+    // display flag PH_DISPLAY_SIGNALSCHEME. A pen width below 1 becomes 1.
+    void Paint(CDC* dc, PHPAINTVAL* paint, COLORREF schemeValue);
+    void PaintAsCont(CDC* dc, PHPAINTVAL* paint, COLORREF schemeValue);
+    void PaintAsSteps(CDC* dc, PHPAINTVAL* paint, COLORREF schemeValue);
+    void PaintAsColumns(CDC* dc, PHPAINTVAL* paint, COLORREF schemeValue);
+    void PaintAsBits(CDC* dc, PHPAINTVAL* paint, COLORREF schemeValue);
+    // --- The "Curve properties" dialog (PhValpropsDlg.h/.cpp): pen width and colour, changed
+    // only when it ends with OK; 1 then, else 0.
+    int SetProperties();
 
     void Serialize(CArchive& ar) override;
 
