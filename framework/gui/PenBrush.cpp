@@ -3,12 +3,17 @@
 #include "framework/gui/DC.h"
 #include "framework/gui/QtColor.h"
 
+#include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
+#include <QTransform>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -51,6 +56,54 @@ QColor RopColor(int rop, COLORREF c) {
     return fw::ToQColor(c);
 }
 
+// Lit runs written straight into a 32-bit image, where the painter would only fill plain opaque
+// rectangles anyway: one painter call per run costs more than the line itself on long curves.
+// It serves only when nothing but a translation, at most one clip rectangle and plain source-over
+// painting of an opaque colour are in force; else the painter fills the runs.
+class DirectRuns {
+public:
+    DirectRuns(QPainter* p, const QColor& color) {
+        auto* image = dynamic_cast<QImage*>(p->device());
+        if (!image || color.alpha() != 255 || p->opacity() != 1.0) return;
+        const QImage::Format f = image->format();
+        if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 &&
+            f != QImage::Format_ARGB32_Premultiplied)
+            return;
+        if (p->compositionMode() != QPainter::CompositionMode_SourceOver) return;
+        const QTransform& t = p->transform();
+        if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) ||
+            t.dy() != std::floor(t.dy()))
+            return;
+        dx_ = static_cast<int>(t.dx());
+        dy_ = static_cast<int>(t.dy());
+        clip_ = image->rect();
+        if (p->hasClipping()) {
+            const QRegion region = p->clipRegion();
+            if (region.rectCount() > 1) return;
+            clip_ &= region.boundingRect().translated(dx_, dy_);
+        }
+        // constBits: the painter holds the image, and bits() could detach it from the painter.
+        base_ = const_cast<uchar*>(image->constBits());
+        bpl_ = image->bytesPerLine();
+        argb_ = color.rgb() | 0xFF000000u;
+    }
+    bool Serves() const { return base_ != nullptr; }
+    void Fill(int x, int y, int w, int h) const {
+        const QRect r = QRect(x + dx_, y + dy_, w, h) & clip_;
+        for (int row = r.top(); row <= r.bottom(); ++row) {
+            auto* line = reinterpret_cast<uint32_t*>(base_ + static_cast<qsizetype>(row) * bpl_);
+            std::fill(line + r.left(), line + r.right() + 1, argb_);
+        }
+    }
+
+private:
+    uchar* base_ = nullptr;
+    qsizetype bpl_ = 0;
+    int dx_ = 0, dy_ = 0;
+    QRect clip_;
+    uint32_t argb_ = 0;
+};
+
 // One-pixel segments laid pixel by pixel: point i of a segment from a to b with n = the larger
 // of |dx| and |dy| steps is a + round(i / n * (b - a)), for i from 0 to n - 1, so b is left out.
 // Neighbouring pixels of one row (or column) and one dash state are filled as one run.
@@ -61,6 +114,7 @@ struct PixelLine {
     const DashPattern* dash;
     int* dashPos;
     QRect bounds; // pixels outside are not visited: a far-off segment costs no time
+    const DirectRuns* direct = nullptr; // lit runs go straight into the image when it serves
 
     bool IsOn() const {
         if (!dash) return true;
@@ -75,7 +129,9 @@ struct PixelLine {
     }
 
     void Fill(int x, int y, int w, int h, bool lit) const {
-        if (lit) {
+        if (lit && direct) {
+            direct->Fill(x, y, w, h);
+        } else if (lit) {
             p->fillRect(QRect(x, y, w, h), on);
         } else if (off.isValid()) {
             p->fillRect(QRect(x, y, w, h), off);
@@ -197,12 +253,15 @@ void fw::paint::StrokeSegments(QPainter* p, const Mode& mode, const LOGPEN& pen,
     if (mode.raster && pen.lopnWidth.x <= 1) {
         const QRect device(0, 0, p->device()->width(), p->device()->height());
         const QRect bounds = p->transform().inverted().mapRect(device).adjusted(-1, -1, 1, 1);
+        const QColor on = RopColor(mode.rop, pen.lopnColor);
+        const DirectRuns direct(p, on);
         const PixelLine line{p,
-                             RopColor(mode.rop, pen.lopnColor),
+                             on,
                              opaqueGaps ? fw::ToQColor(mode.bk) : QColor(),
                              dash,
                              dashPos,
-                             bounds};
+                             bounds,
+                             direct.Serves() ? &direct : nullptr};
         for (int i = 0; i + 1 < count; ++i) line.Draw(pts[i], pts[i + 1]);
         if (closed) line.Draw(pts[count - 1], pts[0]);
         return;

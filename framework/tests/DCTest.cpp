@@ -744,3 +744,28 @@ TEST(DCTest, WindowContexts) {
 }
 
 } // namespace
+
+// One-pixel lines go straight into 32-bit images; every other image goes through the painter.
+// Both must give the same pixels, under an origin and a clip rectangle too.
+TEST(DCTest, OnePixelLinesAreTheSameWrittenDirectlyOrPainted) {
+    const auto draw = [](CDC& dc) {
+        dc.SetViewportOrg(3, 2);
+        dc.IntersectClipRect(0, 0, 50, 35);
+        CPen pen(PS_SOLID, 1, RGB(200, 10, 30));
+        CPen* old = dc.SelectObject(&pen);
+        const POINT pts[] = {{0, 0}, {57, 13}, {20, 39}, {20, 5}, {-9, 30}, {45, 30}, {60, -4}};
+        dc.Polyline(pts, 7);
+        dc.MoveTo(1, 38);
+        dc.LineTo(49, 1);
+        dc.SelectObject(old);
+    };
+    QImage direct(64, 48, QImage::Format_RGB32);
+    QImage painted(64, 48, QImage::Format_RGB888);
+    for (QImage* image : {&direct, &painted}) {
+        image->fill(Qt::white);
+        fw::ImageDC dc(*image);
+        draw(dc);
+    }
+    EXPECT_EQ(direct, painted.convertToFormat(QImage::Format_RGB32));
+    EXPECT_GT(direct.pixel(3, 2), 0u); // something was drawn at the origin
+}
