@@ -3,6 +3,7 @@
 #include "framework/core/Object.h"
 #include "framework/core/Resources.h"
 #include "kernel/present/FazorWnd.h"
+#include "kernel/present/MinIntrDlg.h"
 #include "kernel/present/PhAppServe.h"
 #include "kernel/present/PhCmtsDlg.h"
 #include "kernel/present/PhColors.h"
@@ -12,12 +13,19 @@
 #include "kernel/present/PhEventSignal.h"
 #include "kernel/present/PhFonts.h"
 #include "kernel/present/PhFunimSay.h"
+#include "kernel/present/PhHistogram.h"
 #include "kernel/present/PhHelpers.h"
 #include "kernel/present/PhPanel.h"
+#include "kernel/present/PhPower.h"
 #include "kernel/present/PhPresView.h"
 #include "kernel/present/PhPresentation.h"
 #include "kernel/present/PhPrintHeader.h"
+#include "kernel/present/PhPrintDlg.h"
 #include "kernel/present/PhPrintTitlesDlg.h"
+#include "kernel/present/PhPwrCalcDlg.h"
+#include "kernel/present/PhReportDoc.h"
+#include "kernel/present/PhReportLine.h"
+#include "kernel/present/PhReportView.h"
 #include "kernel/present/PhPwoffEvent.h"
 #include "kernel/present/PhScale.h"
 #include "kernel/present/PhSclpropsDlg.h"
@@ -49,6 +57,12 @@ void RegisterKexbaseResources() {
     AddPhCommentsTemplate(module);
     AddPhValZoomTemplate(module);
     AddPhValpropsTemplate(module);
+    module.AddStrings(PhReportStrings());
+    AddPhPrintTemplate(module);
+    module.AddStrings(PhHistogramStrings());
+    module.AddStrings(PhPowerStrings());
+    AddPhPwrCalcTemplate(module);
+    AddMinIntrTemplate(module);
     AddPhPrintTitlesTemplate(module);
     AddPhTimeZoomTemplate(module);
 }
@@ -71,6 +85,9 @@ void RegisterKexbaseClasses() {
         RUNTIME_CLASS(CPhTlgSignal),
         RUNTIME_CLASS(CPhEventSignal),
         RUNTIME_CLASS(CPhPresView),
+        RUNTIME_CLASS(CPhReportLine),
+        RUNTIME_CLASS(CPhReportDoc),
+        RUNTIME_CLASS(CPhReportView),
     });
 }
 
