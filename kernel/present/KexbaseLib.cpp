@@ -2,6 +2,10 @@
 
 #include "framework/core/Object.h"
 #include "framework/core/Resources.h"
+#include "kernel/comm/HwComInfo.h"
+#include "kernel/comm/HwInfo.h"
+#include "kernel/comm/HwRemoteInfo.h"
+#include "kernel/comm/HwStatusMsg.h"
 #include "kernel/present/FazorWnd.h"
 #include "kernel/present/MinIntrDlg.h"
 #include "kernel/present/PhAppServe.h"
@@ -12,6 +16,7 @@
 #include "kernel/present/PhEvent.h"
 #include "kernel/present/PhEventSignal.h"
 #include "kernel/present/PhFonts.h"
+#include "kernel/present/PhFourier.h"
 #include "kernel/present/PhFunimSay.h"
 #include "kernel/present/PhHistogram.h"
 #include "kernel/present/PhHelpers.h"
@@ -30,6 +35,7 @@
 #include "kernel/present/PhScale.h"
 #include "kernel/present/PhSclpropsDlg.h"
 #include "kernel/present/PhStatModlMsg.h"
+#include "kernel/present/PhThdDlg.h"
 #include "kernel/present/PhTime.h"
 #include "kernel/present/PhTimeGraph.h"
 #include "kernel/present/PhTimeZoomDlg.h"
@@ -63,6 +69,10 @@ void RegisterKexbaseResources() {
     module.AddStrings(PhPowerStrings());
     AddPhPwrCalcTemplate(module);
     AddMinIntrTemplate(module);
+    module.AddStrings(PhFourierStrings());
+    AddPhThdTemplate(module);
+    module.AddStrings(HwInfoStrings());
+    hw::RegisterHwStatusDialogs(module);
     AddPhPrintTitlesTemplate(module);
     AddPhTimeZoomTemplate(module);
 }
@@ -88,6 +98,9 @@ void RegisterKexbaseClasses() {
         RUNTIME_CLASS(CPhReportLine),
         RUNTIME_CLASS(CPhReportDoc),
         RUNTIME_CLASS(CPhReportView),
+        RUNTIME_CLASS(CHwInfo),
+        RUNTIME_CLASS(CHwRemoteInfo),
+        RUNTIME_CLASS(CHwComInfo),
     });
 }
 

@@ -144,3 +144,8 @@ int CreateCommon(CPhTimeGraph& common, std::span<const CPhTimeGraph* const> grap
 }
 
 } // namespace ph
+
+int CPhTimeGraph::CreateCommon(std::span<const CPhTimeGraph* const> graphs,
+                               const std::vector<CString>* names, int64_t interval) {
+    return ph::CreateCommon(*this, graphs, names, interval);
+}

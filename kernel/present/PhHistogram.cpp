@@ -201,3 +201,8 @@ int CreateAsHisto(CPhValueGraph& graph, const CPhPresentation& source, int count
 }
 
 } // namespace ph
+
+int CPhValueGraph::CreateAsHisto(const CPhPresentation& source, int count, const int* indexes,
+                                 float width, int cut) {
+    return ph::CreateAsHisto(*this, source, count, indexes, width, cut);
+}

@@ -15,6 +15,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
+#include <vector>
 
 namespace ph {
 
@@ -56,6 +58,11 @@ class CPhTimeGraph : public CPhPresentation {
     DECLARE_SERIAL(CPhTimeGraph)
 public:
     CPhTimeGraph();
+
+    // The common graph of the selected values of several time graphs (ph::CreateCommon,
+    // PhCommonGraph.h).
+    int CreateCommon(std::span<const CPhTimeGraph* const> graphs, const std::vector<CString>* names,
+                     int64_t interval);
 
     void Serialize(CArchive& ar) override;
     // The presentation's copy, then the step; the start moves with a visible-part copy so that

@@ -15,6 +15,7 @@
 #include "kernel/present/PhPresentation.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace ph {
 
@@ -32,10 +33,21 @@ bool RunValZoomDialog(ValZoomValues& values);
 
 } // namespace ph
 
+class CPhEventSignal;
+
 class CPhValueGraph : public CPhPresentation {
     DECLARE_SERIAL(CPhValueGraph)
 public:
     CPhValueGraph();
+
+    // Builders of the value graph's kinds: the occurrence histogram of chosen values
+    // (ph::CreateAsHisto, PhHistogram.h) and the harmonic spectrum of a waveform window with its
+    // THD (ph::CreateAsFourier, ph::GetFourierThd, PhFourier.h; ph::ShowFourierThd, PhThdDlg.h).
+    int CreateAsHisto(const CPhPresentation& source, int count, const int* indexes, float width,
+                      int cut);
+    int CreateAsFourier(const CPhEventSignal* signal, DWORD start, int n, int periods);
+    int GetFourierThd(std::vector<float>& thd) const;
+    void ShowFourierThd();
 
     void Serialize(CArchive& ar) override;
     // The presentation's copy, then step and weight; the origin moves with a visible-part copy

@@ -1,0 +1,53 @@
+#include "kernel/comm/HwRemoteInfo.h"
+
+#include "framework/core/Archive.h"
+#include "kernel/comm/HwFrame.h"
+
+IMPLEMENT_SERIAL(CHwRemoteInfo, CHwInfo, 0)
+
+void CHwRemoteInfo::OpArchive(CArchive&) {}
+
+int CHwRemoteInfo::RemoteRac(int command, void* buffer, int send, int recv) {
+    return Rac(command, buffer, send, recv);
+}
+
+int CHwRemoteInfo::GetConDevsCount() {
+    return 1;
+}
+
+int CHwRemoteInfo::FindDevice(int, WORD) {
+    return m_bOpened ? 0 : -1;
+}
+
+int CHwRemoteInfo::AskForDevice(WORD* pObject) {
+    TRACTYPE type;
+    const int ok = AskForDeviceEx(&type);
+    if (pObject) *pObject = ok ? type.wObjNumber : 0;
+    return ok ? static_cast<int>(type.dwDevType) : 0;
+}
+
+int CHwRemoteInfo::AskForDeviceEx(TRACTYPE* pType) {
+    TRACTYPE cleared;
+    if (pType) *pType = cleared;
+    if (!m_bOpened) return 0;
+    uint8_t answer[hw::kIdentifyAnswerSize] = {};
+    if (!Rac(hw::kCmdIdentify, answer, 0, static_cast<int>(sizeof answer))) return 0;
+    const hw::Identification id = hw::DecodeIdentification(answer);
+    if (pType) {
+        pType->dwDevType = id.deviceType;
+        pType->wTypeWord = id.typeWord;
+        pType->wFirmware = id.firmwareWord;
+        pType->dwFurther = id.furtherWord;
+        pType->wObjNumber = id.objectNumber;
+    }
+    return 1;
+}
+
+int CHwRemoteInfo::CaptureDevice(int flag) {
+    const int wanted = flag ? 1 : 0;
+    if (wanted == (m_bCaptured ? 1 : 0)) return 1;
+    uint8_t data = wanted ? 0xFF : 0x00;
+    if (!Rac(hw::kCmdCapture, &data, 1, 0)) return 0;
+    m_bCaptured = wanted;
+    return 1;
+}

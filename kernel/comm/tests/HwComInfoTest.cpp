@@ -1,0 +1,380 @@
+// The serial way: its exchange against a scripted line (repeats, time-outs, checks, messages)
+// and end to end against the recorder simulator on a pseudo-terminal.
+
+#include "HwTestSupport.h"
+
+#include "kernel/comm/HwFrame.h"
+#include "kernel/present/PhProfile.h"
+#include "tools/recsim/RecorderSim.h"
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using hwtest::CommTest;
+
+// A line that answers every written frame by a script and never waits.
+class ScriptedPort : public fw::SerialPort {
+public:
+    // Gives the bytes that come back for the n-th frame written (from 0).
+    using Reply = std::function<Bytes(size_t n, const Bytes& frame)>;
+
+    bool Open(const std::string&) override { return open_ = true; }
+    void Close() override { open_ = false; }
+    bool IsOpen() const override { return open_; }
+    bool SetState(int baudRate) override {
+        rate_ = baudRate;
+        return true;
+    }
+    int GetBaudRate() const override { return open_ ? rate_ : -1; }
+    void SetTimeouts(const fw::SerialTimeouts& t) override {
+        fw::SerialPort::SetTimeouts(t);
+        constants.push_back(t.readTotalConstant);
+    }
+    bool Purge() override {
+        input_.clear();
+        return true;
+    }
+    bool Write(const uint8_t* data, size_t count, size_t* written) override {
+        const Bytes frame(data, data + count);
+        frames.push_back(frame);
+        readConstants.push_back(GetTimeouts().readTotalConstant);
+        if (written) *written = writeFails ? 0 : count;
+        if (writeFails) return false;
+        const Bytes reply = script ? script(frames.size() - 1, frame) : Bytes{};
+        input_.insert(input_.end(), reply.begin(), reply.end());
+        return true;
+    }
+    long Read(uint8_t* data, size_t count) override {
+        size_t n = 0;
+        while (n < count && !input_.empty()) {
+            data[n++] = input_.front();
+            input_.pop_front();
+        }
+        return static_cast<long>(n);
+    }
+
+    Reply script;
+    bool writeFails = false;
+    std::vector<Bytes> frames;
+    std::vector<unsigned> constants;     // every time-out setting
+    std::vector<unsigned> readConstants; // the read constant at each write
+
+private:
+    bool open_ = false;
+    int rate_ = 0;
+    std::deque<uint8_t> input_;
+};
+
+Bytes Answer(uint8_t status, const Bytes& data, uint8_t node = 1) {
+    Bytes out(data.size() + hw::kAnswerOverhead);
+    out.resize(hw::BuildAnswer(out, node, status, data));
+    return out;
+}
+
+Bytes WithWrongSum(Bytes answer) {
+    answer.back() ^= 0x01;
+    return answer;
+}
+
+const Bytes kIdent = {0x34, 0x12, 0x05, 0x00, 0x30, 0x00, 0x07, 0x01, 0x02, 0x00, 0, 0, 0, 0};
+
+// A status window without a dialog whose user presses Cancel at the k-th poll.
+class CancelAtPoll : public CPhDlgModlMsg {
+public:
+    explicit CancelAtPoll(int k) : left_(k) {}
+    int UserTrack() override { return --left_ <= 0 ? 1 : 0; }
+
+private:
+    int left_;
+};
+
+class HwComInfoScriptedTest : public CommTest {
+protected:
+    HwComInfoScriptedTest() {
+        port = std::make_shared<ScriptedPort>();
+        hw::SetSerialPortMaker([this] { return port; });
+        // Time runs 50 ms per look at the clock, so that pauses pass at once.
+        hw::SetHourClock([this] { return now += 50; });
+    }
+    // Opens a way with the repeat count and asks for the identification.
+    int Identify(int repeats, Bytes* answer = nullptr) {
+        com.m_nRepeat = repeats;
+        if (!com.IsOpened() && !com.Open()) return -1;
+        Bytes buffer(14, 0xEE);
+        const int ok = com.Rac(hw::kCmdIdentify, buffer.data(), 0, 14);
+        if (answer) *answer = buffer;
+        return ok;
+    }
+    void ExpectMessage(const char* text) {
+        ASSERT_EQ(messages.Count(), 1u);
+        EXPECT_EQ(messages.Last().CaptionUtf8(), "Communication");
+        EXPECT_EQ(messages.Last().TextUtf8(), text);
+    }
+
+    std::shared_ptr<ScriptedPort> port;
+    uint32_t now = 0;
+    CHwComInfo com;
+};
+
+TEST_F(HwComInfoScriptedTest, GoodAnswerReachesTheCaller) {
+    port->script = [](size_t, const Bytes&) { return Answer(0, kIdent); };
+    Bytes answer;
+    EXPECT_EQ(Identify(4, &answer), 1);
+    EXPECT_EQ(answer, kIdent);
+    ASSERT_EQ(port->frames.size(), 1u);
+    EXPECT_EQ(port->frames[0], (Bytes{0x01, 0x05, 0x01, 0xD8, 0xE4, 0xC3}));
+    EXPECT_EQ(com.GetStatus(), hw::kStatusOk);
+    EXPECT_EQ(messages.Count(), 0u);
+}
+
+TEST_F(HwComInfoScriptedTest, RequestWithoutBufferSendsNoDataAndCopiesNothing) {
+    port->script = [](size_t, const Bytes&) { return Answer(0, {}); };
+    ASSERT_EQ(com.Open(), 1);
+    EXPECT_EQ(com.Rac(40, nullptr, 3, 7), 1);
+    ASSERT_EQ(port->frames.size(), 1u);
+    EXPECT_EQ(port->frames[0].size(), 6u);
+    EXPECT_EQ(port->frames[0][1], 5);
+    EXPECT_EQ(port->frames[0][2], 40);
+}
+
+TEST_F(HwComInfoScriptedTest, SilentRecorderGetsLongerReadTimeouts) {
+    messages.Answer(IDOK);
+    EXPECT_EQ(Identify(4), 0);
+    EXPECT_EQ(port->readConstants, (std::vector<unsigned>{715, 1015, 1615, 1615}));
+    EXPECT_EQ(com.GetStatus(), hw::kStatusNoAnswer);
+    ExpectMessage("Device does not respond");
+}
+
+TEST_F(HwComInfoScriptedTest, FailedExchanges) {
+    struct Case {
+        const char* what;
+        int repeats;
+        std::function<Bytes(size_t)> reply;
+        size_t frames;
+        int status;
+        const char* message;
+    };
+    const Bytes good = Answer(0, kIdent);
+    const Bytes shorter = Answer(0, Bytes(kIdent.begin(), kIdent.begin() + 13));
+    const Case cases[] = {
+        {"wrong sum three times", 3, [&](size_t) { return WithWrongSum(good); }, 3,
+         hw::kStatusWrongSum, "Wrong protocol"},
+        {"refused at once", 4, [](size_t) { return Answer(3, {}); }, 1, hw::kStatusRefused,
+         "Can't execute"},
+        {"short refusal", 4,
+         [](size_t) {
+             return Bytes{1, 9, 5, 0, 0};
+         },
+         1, hw::kStatusRefused, "Can't execute"},
+        {"partial answer at the end", 2,
+         [&](size_t n) { return n == 0 ? Bytes{} : Bytes(good.begin(), good.begin() + 7); }, 2,
+         hw::kStatusNoAnswer, "Wrong reply"},
+        // Length byte 0 must not become a huge read.
+        {"length byte 0", 2,
+         [](size_t) {
+             return Bytes{1, 0, 0, 0};
+         },
+         2, hw::kStatusNoAnswer, "Wrong reply"},
+        // A well-formed answer shorter than asked would hand over stale bytes.
+        {"shorter than asked", 1, [&](size_t) { return shorter; }, 1, hw::kStatusNoAnswer,
+         "Wrong reply"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        port = std::make_shared<ScriptedPort>();
+        port->script = [&c](size_t n, const Bytes&) { return c.reply(n); };
+        com.Close();
+        messages.Clear();
+        messages.Answer(IDOK);
+        EXPECT_EQ(Identify(c.repeats), 0);
+        EXPECT_EQ(port->frames.size(), c.frames);
+        EXPECT_EQ(com.GetStatus(), c.status);
+        ExpectMessage(c.message);
+    }
+}
+
+TEST_F(HwComInfoScriptedTest, WrongSumsAreRepeatedUntilRight) {
+    const Bytes good = Answer(0, kIdent);
+    port->script = [&](size_t n, const Bytes&) { return n < 3 ? WithWrongSum(good) : good; };
+    Bytes answer;
+    EXPECT_EQ(Identify(4, &answer), 1);
+    EXPECT_EQ(port->frames.size(), 4u);
+    EXPECT_EQ(answer, kIdent);
+    EXPECT_EQ(messages.Count(), 0u);
+}
+
+TEST_F(HwComInfoScriptedTest, SendFailureAndOversizedRequests) {
+    port->writeFails = true;
+    messages.Answer(IDOK);
+    EXPECT_EQ(Identify(4), 0);
+    EXPECT_EQ(com.GetStatus(), hw::kStatusSendFailed);
+    ExpectMessage("Can't send");
+    EXPECT_EQ(port->frames.size(), 1u);
+
+    // The length byte cannot tell more than 250 request bytes.
+    port->writeFails = false;
+    messages.Clear();
+    messages.Answer(IDOK);
+    Bytes big(251);
+    EXPECT_EQ(com.Rac(22, big.data(), 251, 0), 0);
+    EXPECT_EQ(com.GetStatus(), hw::kStatusSendFailed);
+    EXPECT_EQ(port->frames.size(), 1u);
+}
+
+TEST_F(HwComInfoScriptedTest, CancelDuringThePauseReleasesQuietly) {
+    const Bytes good = Answer(0, {});
+    port->script = [&](size_t n, const Bytes&) {
+        if (n == 0) return good;                            // the capture
+        if (n == 1) return WithWrongSum(Answer(0, kIdent)); // then a wrong sum
+        return Bytes{};                                     // silent from then on
+    };
+    com.m_nRepeat = 4;
+    ASSERT_EQ(com.Open(), 1);
+    ASSERT_EQ(com.CaptureDevice(1), 1);
+    // Polls: after the purge, after the write, then the first one in the pause.
+    com.AdoptStatusWindow(new CancelAtPoll(3));
+    Bytes buffer(14);
+    EXPECT_EQ(com.Rac(hw::kCmdIdentify, buffer.data(), 0, 14), 0);
+    EXPECT_EQ(com.GetStatus(), hw::kStatusCancelled);
+    EXPECT_EQ(com.IsCaptured(), 0);
+    EXPECT_EQ(com.GetStatusWindow(), nullptr);
+    // The release went (and met silence) without a message.
+    ASSERT_GE(port->frames.size(), 3u);
+    EXPECT_EQ(port->frames[2], (Bytes{0x01, 0x06, 0x1C, 0x00, 0x82, 0x0A, 0xAF}));
+    EXPECT_EQ(messages.Count(), 0u);
+}
+
+TEST_F(HwComInfoScriptedTest, PortStateAndCopies) {
+    com.m_nBaudRate = 2400;
+    ASSERT_EQ(com.Open(), 1);
+    EXPECT_EQ(com.GetBaudRate(), 2400);
+    EXPECT_EQ(port->GetTimeouts().readTotalMultiplier, 5u);
+    com.SetBaudRate(19200);
+    EXPECT_EQ(com.GetBaudRate(), 19200);
+    EXPECT_EQ(com.m_nBaudRate, 2400); // the stored setting stays
+
+    CHwComInfo copy;
+    copy.Create(&com);
+    EXPECT_EQ(copy.m_nBaudRate, 2400);
+    EXPECT_EQ(copy.GetBaudRate(), 19200); // the same open port
+    com.Close();
+    EXPECT_EQ(copy.GetBaudRate(), 2400); // the port is closed for both
+}
+
+// --- End to end on a pseudo-terminal ---
+
+class HwComInfoLineTest : public CommTest {
+protected:
+    HwComInfoLineTest() {
+        sim.SetIdentification(kIdent);
+        sim.Start();
+        PhWriteProfileString("Communication\\Ports", "COM1", sim.SlavePath().c_str());
+        com.m_nPort = 0;
+    }
+    ~HwComInfoLineTest() override {
+        com.Close();
+        sim.Stop();
+    }
+    recsim::RecorderSim sim;
+    CHwComInfo com;
+};
+
+TEST_F(HwComInfoLineTest, IdentifyCaptureReadAndRelease) {
+    ASSERT_EQ(com.Open(), 1);
+    TRACTYPE type;
+    ASSERT_EQ(com.AskForDeviceEx(&type), 1);
+    EXPECT_EQ(type.wObjNumber, 0x1234);
+    EXPECT_EQ(type.dwDevType, 48u);
+    ASSERT_EQ(com.CaptureDevice(1), 1);
+
+    Bytes image(300);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 3);
+    sim.SetMemory(image);
+    // Memory read: u32 address (big-endian), u8 count; the answer echoes the 5 bytes.
+    Bytes buffer = {0x00, 0x00, 0x01, 0x00, 40};
+    buffer.resize(45);
+    ASSERT_EQ(com.Rac(22, buffer.data(), 5, 45), 1);
+    EXPECT_EQ(Bytes(buffer.begin(), buffer.begin() + 5), (Bytes{0, 0, 1, 0, 40}));
+    EXPECT_EQ(Bytes(buffer.begin() + 5, buffer.end()),
+              Bytes(image.begin() + 256, image.begin() + 296));
+
+    com.Close();
+    EXPECT_EQ(com.IsOpened(), 0);
+    const std::vector<recsim::Request> requests = sim.Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[3].command, hw::kCmdCapture);
+    EXPECT_EQ(requests[3].data, Bytes{0x00});
+    EXPECT_EQ(messages.Count(), 0u);
+}
+
+TEST_F(HwComInfoLineTest, RecorderFaults) {
+    com.m_nRepeat = 2;
+    ASSERT_EQ(com.Open(), 1);
+    TRACTYPE type;
+
+    sim.CorruptSums(1); // one wrong sum, then right
+    EXPECT_EQ(com.AskForDeviceEx(&type), 1);
+    EXPECT_EQ(sim.RequestCount(), 2u);
+
+    ASSERT_EQ(com.CaptureDevice(1), 1);
+    sim.ClearLog();
+    sim.Refuse(1);
+    messages.Answer(IDOK);
+    EXPECT_EQ(com.AskForDeviceEx(&type), 0);
+    EXPECT_EQ(com.GetStatus(), hw::kStatusRefused);
+    EXPECT_EQ(messages.Last().TextUtf8(), "Can't execute");
+    // The refused request, then the release.
+    const std::vector<recsim::Request> requests = sim.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].command, hw::kCmdCapture);
+    EXPECT_EQ(com.IsCaptured(), 0);
+
+    com.m_nRepeat = 1;
+    sim.StaySilent(1);
+    messages.Answer(IDOK);
+    EXPECT_EQ(com.AskForDeviceEx(&type), 0);
+    EXPECT_EQ(com.GetStatus(), hw::kStatusNoAnswer);
+    EXPECT_EQ(messages.Last().TextUtf8(), "Device does not respond");
+}
+
+TEST_F(HwComInfoLineTest, PortsThatCannotOpen) {
+    CHwComInfo missing;
+    missing.m_nPort = 2;
+    PhWriteProfileString("Communication\\Ports", "COM3", "/dev/no-such-serial-port");
+    messages.Answer(IDOK);
+    EXPECT_EQ(missing.Open(), 0);
+    EXPECT_EQ(missing.IsOpened(), 0);
+    EXPECT_EQ(messages.Last().CaptionUtf8(), "Communication");
+    EXPECT_EQ(messages.Last().TextUtf8(), "Can't open COM3");
+    EXPECT_EQ(messages.Last().style & MB_TYPEMASK, MB_OKCANCEL);
+
+    fw::SerialPort holder; // another program holds COM1
+    ASSERT_TRUE(holder.Open(sim.SlavePath()));
+    messages.Answer(IDOK);
+    EXPECT_EQ(com.Open(), 0);
+    EXPECT_EQ(messages.Last().TextUtf8(), "Can't open COM1");
+    holder.Close();
+
+    // A rate without a speed code: the port is closed again.
+    com.m_nBaudRate = 1234;
+    messages.Answer(IDOK);
+    EXPECT_EQ(com.Open(), 0);
+    ASSERT_TRUE(holder.Open(sim.SlavePath()));
+}
+
+TEST_F(HwComInfoLineTest, ClosingAWayThatNeverOpenedSendsNothing) {
+    com.Close();
+    com.Close();
+    EXPECT_EQ(sim.RawFrames().size(), 0u);
+    CString ident;
+    com.GetCommIdent(ident);
+    EXPECT_EQ(ident.ToUtf8(), "Com");
+}
+
+} // namespace
