@@ -376,3 +376,25 @@ public:
 protected:
     void Undrawn() override;
 };
+
+namespace fw {
+
+// Saves a context's state for one painting step and brings it back at the end of the scope;
+// selects the pen and the font given (null: keep the one selected).
+class SavedDC final {
+public:
+    explicit SavedDC(CDC& dc, CPen* pen = nullptr, CFont* font = nullptr)
+        : m_dc(dc), m_saved(dc.SaveDC()) {
+        if (pen) dc.SelectObject(pen);
+        if (font) dc.SelectObject(font);
+    }
+    ~SavedDC() { m_dc.RestoreDC(m_saved); }
+    SavedDC(const SavedDC&) = delete;
+    SavedDC& operator=(const SavedDC&) = delete;
+
+private:
+    CDC& m_dc;
+    int m_saved;
+};
+
+} // namespace fw

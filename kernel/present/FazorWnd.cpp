@@ -20,19 +20,6 @@ const fw::StringResource kFazorStrings[] = {
 constexpr int kLabelTick = 4; // the labelled ticks, outward from the circle
 constexpr int kLabelGap = 8;  // circle to the near side of a label
 
-// The context's state comes back when the painting is done.
-class Saved {
-public:
-    explicit Saved(CDC& dc) : m_dc(dc), m_n(dc.SaveDC()) {}
-    ~Saved() { m_dc.RestoreDC(m_n); }
-    Saved(const Saved&) = delete;
-    Saved& operator=(const Saved&) = delete;
-
-private:
-    CDC& m_dc;
-    int m_n;
-};
-
 void Line(CDC& dc, int x1, int y1, int x2, int y2) {
     dc.MoveTo(x1, y1);
     dc.LineTo(x2, y2);
@@ -91,7 +78,7 @@ void FazorTakeSamples(const FazorValues& values, const PHCURPOS& pos, FazorSampl
 }
 
 void PaintFazorDial(CDC& dc, const FazorLayout& l, const PhFazorGdi& gdi) {
-    Saved saved(dc);
+    fw::SavedDC saved(dc);
     CPen pen(PS_SOLID, 1, gdi.scale);
     dc.SelectObject(&pen);
     dc.SelectStockObject(NULL_BRUSH);
@@ -127,7 +114,7 @@ void PaintFazorDial(CDC& dc, const FazorLayout& l, const PhFazorGdi& gdi) {
 
 void PaintFazorVectors(CDC& dc, const FazorLayout& layout, const FazorValues& values,
                        const FazorSamples& samples, const PhFazorGdi& gdi, bool draw) {
-    Saved saved(dc);
+    fw::SavedDC saved(dc);
     for (size_t k = 0; k < 3; ++k) {
         const int phase = static_cast<int>(k);
         PaintVector(dc, layout, 120.0 * phase, samples.voltages[k], samples.voltageScale,
@@ -235,7 +222,7 @@ int CFazorWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 void CFazorWnd::Resize(CDC& dc) {
     CPhFontsScope fonts(dc);
     const PhFazorGdi gdi = ph::CurrentFazorGdi();
-    Saved saved(dc);
+    fw::SavedDC saved(dc);
     if (gdi.font0) dc.SelectObject(gdi.font0);
     m_layout = ph::FazorResize(m_nWidth, m_nHeight, dc.GetTextExtent("240", 3));
 }

@@ -15,22 +15,6 @@ namespace {
 
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
-// Selects a pen and a font for one painting step; the context's state comes back afterwards.
-class Selection {
-public:
-    Selection(CDC& dc, CPen* pen, CFont* font) : m_dc(dc), m_saved(dc.SaveDC()) {
-        if (pen) dc.SelectObject(pen);
-        if (font) dc.SelectObject(font);
-    }
-    ~Selection() { m_dc.RestoreDC(m_saved); }
-    Selection(const Selection&) = delete;
-    Selection& operator=(const Selection&) = delete;
-
-private:
-    CDC& m_dc;
-    int m_saved;
-};
-
 COLORREF Ink(const CDC& dc, COLORREF scheme) {
     return dc.IsPrinting() ? kBlack : scheme;
 }
@@ -52,7 +36,7 @@ PhSignalGdi CurrentSignalGdi() {
 }
 
 int SignalCoordSize(CDC& dc, CFont* font0, const char* widest) {
-    Selection selection(dc, nullptr, font0);
+    fw::SavedDC selection(dc, nullptr, font0);
     return dc.GetTextExtent(CString(widest)).cx + 7;
 }
 
@@ -60,7 +44,7 @@ void PaintSignalAxis(CDC& dc, const RECT& strip, SignalAxisSpec spec, int64_t te
                      const PhSignalGdi& gdi) {
     const COLORREF ink = Ink(dc, gdi.scale);
     CPen pen(PS_SOLID, 1, ink);
-    Selection selection(dc, &pen, gdi.font1);
+    fw::SavedDC selection(dc, &pen, gdi.font1);
     dc.SetTextColor(ink);
     dc.SetBkMode(TRANSPARENT);
     const CSize e = dc.GetTextExtent("8", 1);
@@ -84,7 +68,7 @@ void PaintSignalAxis(CDC& dc, const RECT& strip, SignalAxisSpec spec, int64_t te
 
 void PaintSignalGrid(CDC& dc, const RECT& plot, SignalAxisSpec spec, const PhSignalGdi& gdi) {
     CPen pen(PS_SOLID, 1, Ink(dc, gdi.raster));
-    Selection selection(dc, &pen, gdi.font1);
+    fw::SavedDC selection(dc, &pen, gdi.font1);
     spec.left = plot.left;
     spec.right = plot.right;
     spec.room = dc.GetTextExtent("8", 1).cy;
@@ -102,7 +86,7 @@ void PaintTriggerMark(CDC& dc, const RECT& plot, DWORD period, DWORD pretrigger,
         TriggerMarkX(period, pretrigger, first, last, plot.left, plot.right - plot.left);
     if (!at) return;
     CPen pen(PS_SOLID, 1, Ink(dc, gdi.additional));
-    Selection selection(dc, &pen, gdi.font0);
+    fw::SavedDC selection(dc, &pen, gdi.font0);
     dc.SetBkMode(TRANSPARENT);
     const int w = dc.GetTextExtent("3", 1).cx;
     const int x = *at;
@@ -140,7 +124,7 @@ void PaintTlgSignalNames(CDC& dc, const RECT& plot, const CPhTlgEvent& telegram,
     const std::vector<TlgNameColumn> columns =
         TlgNameColumns(*timing, count, period, first, last, plot.left, width, maxWidth);
     if (columns.empty()) return;
-    Selection selection(dc, nullptr, gdi.font0);
+    fw::SavedDC selection(dc, nullptr, gdi.font0);
     dc.SetTextColor(Ink(dc, gdi.additional));
     dc.SetBkMode(TRANSPARENT);
     const int y = plot.top - height / 2 - height;
@@ -152,7 +136,7 @@ void PaintTlgSignalNames(CDC& dc, const RECT& plot, const CPhTlgEvent& telegram,
 void PaintValueAxis(CDC& dc, const RECT& strip, ValueAxisInput in, DWORD flags,
                     const PhSignalGdi& gdi) {
     CPen pen(PS_SOLID, 1, kBlack);
-    Selection selection(dc, &pen, gdi.font1);
+    fw::SavedDC selection(dc, &pen, gdi.font1);
     dc.SetTextColor(kBlack);
     dc.SetBkMode(TRANSPARENT);
     const CSize c = dc.GetTextExtent("C", 1);
@@ -177,7 +161,7 @@ void PaintValueAxis(CDC& dc, const RECT& strip, ValueAxisInput in, DWORD flags,
 
 void PaintValueGrid(CDC& dc, const RECT& plot, ValueAxisInput in, const PhSignalGdi& gdi) {
     CPen pen(PS_SOLID, 1, gdi.raster);
-    Selection selection(dc, &pen, gdi.font1);
+    fw::SavedDC selection(dc, &pen, gdi.font1);
     in.left = plot.left;
     in.right = plot.right;
     in.room = dc.GetTextExtent("C", 1).cx;

@@ -31,22 +31,6 @@ CFont* BuiltInFont(int escapement) {
     return escapement ? &fonts.turned : &fonts.upright;
 }
 
-// Selects the pen and font for the painting; the context's state comes back afterwards.
-class Selection {
-public:
-    Selection(CDC& dc, CPen* pen, CFont* font) : m_dc(dc), m_saved(dc.SaveDC()) {
-        dc.SelectObject(pen);
-        if (font) dc.SelectObject(font);
-    }
-    ~Selection() { m_dc.RestoreDC(m_saved); }
-    Selection(const Selection&) = delete;
-    Selection& operator=(const Selection&) = delete;
-
-private:
-    CDC& m_dc;
-    int m_saved;
-};
-
 } // namespace
 
 void SetTimeAxisGdiSource(TimeAxisGdiSource source) {
@@ -71,7 +55,7 @@ int TimeCoordSize(CDC& dc, CFont* font0) {
 
 void PaintTimeAxis(CDC& dc, const RECT& strip, TimeAxisInput in, const PhTimeAxisGdi& gdi) {
     CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
-    Selection selection(dc, &pen, gdi.font1);
+    fw::SavedDC selection(dc, &pen, gdi.font1);
     dc.SetTextColor(RGB(0, 0, 0));
     dc.SetBkMode(TRANSPARENT);
     const CSize c = dc.GetTextExtent("C", 1);
@@ -95,7 +79,7 @@ void PaintTimeAxis(CDC& dc, const RECT& strip, TimeAxisInput in, const PhTimeAxi
 
 void PaintTimeGrid(CDC& dc, const RECT& plot, TimeAxisInput in, const PhTimeAxisGdi& gdi) {
     CPen pen(PS_SOLID, 1, gdi.raster);
-    Selection selection(dc, &pen, gdi.font1);
+    fw::SavedDC selection(dc, &pen, gdi.font1);
     const CSize c = dc.GetTextExtent("C", 1);
     in.left = plot.left;
     in.right = plot.right;

@@ -21,18 +21,6 @@ constexpr int kMargin = 5;
 constexpr int kGap = 15; // corner cell to header row, and to the position column
 constexpr int kAutoOrder = 100;
 
-class Saved {
-public:
-    explicit Saved(CDC& dc) : m_dc(dc), m_n(dc.SaveDC()) {}
-    ~Saved() { m_dc.RestoreDC(m_n); }
-    Saved(const Saved&) = delete;
-    Saved& operator=(const Saved&) = delete;
-
-private:
-    CDC& m_dc;
-    int m_n;
-};
-
 void SelectFont(CDC& dc, const PhWTextGdi& gdi) {
     if (gdi.font2) dc.SelectObject(gdi.font2);
     dc.SetBkMode(TRANSPARENT);
@@ -138,7 +126,7 @@ void CWText::CollectValues() {
 void CWText::Resize(CDC& dc) {
     CPhFontsScope fonts(dc);
     const PhWTextGdi gdi = ph::CurrentWTextGdi();
-    Saved saved(dc);
+    fw::SavedDC saved(dc);
     SelectFont(dc, gdi);
     if (m_bFirstTime && m_pPresentation) {
         m_bFirstTime = false;
@@ -209,7 +197,7 @@ void CWText::PaintAll(CDC& dc) {
     if (!m_pPresentation) return;
     CPhFontsScope fonts(dc);
     const PhWTextGdi gdi = ph::CurrentWTextGdi();
-    Saved saved(dc);
+    fw::SavedDC saved(dc);
     SelectFont(dc, gdi);
     PaintHdrs(dc, gdi);
     PaintCoords(dc);
@@ -281,7 +269,7 @@ void CWText::PaintCursorIn(CDC& dc, const PhWTextGdi& gdi) {
     const int shown = std::min(m_layout.rows, GetRowCount() - m_nFirstRow);
     if (row < 0 || row >= shown) return;
     const int top = m_layout.coords.top + static_cast<int>(row) * m_layout.cellHeight;
-    Saved saved(dc);
+    fw::SavedDC saved(dc);
     CPen pen(PS_SOLID, 1, gdi.cursor);
     dc.SelectObject(&pen);
     dc.SelectStockObject(NULL_BRUSH);
