@@ -14,16 +14,6 @@ using namespace phtest;
 
 namespace {
 
-class PaintCounter final : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++count;
-        return false;
-    }
-};
-
 class PhFunimSayTest : public ::testing::Test {
 protected:
     void SetUp() override {

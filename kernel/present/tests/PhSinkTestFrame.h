@@ -10,7 +10,10 @@
 #include "framework/gui/WinApp.h"
 #include "kernel/present/PhDlgModlMsg.h"
 
+#include <QEvent>
+#include <QObject>
 #include <QPointF>
+#include <QWidget>
 
 #include <functional>
 #include <vector>
@@ -18,6 +21,17 @@
 class QToolButton;
 
 namespace phtest {
+
+// Counts the paint events a widget gets.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return false;
+    }
+};
 
 inline constexpr UINT IDR_SINKFRAME = 29900;
 inline constexpr UINT ID_SINK_COMMAND = 33401; // on the toolbar and on Ctrl+T

@@ -14,17 +14,6 @@ using namespace phtest;
 
 namespace {
 
-// Counts the paint events a widget gets.
-class PaintCounter final : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int count = 0;
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++count;
-        return false;
-    }
-};
-
 class PhStatModlMsgTest : public ::testing::Test {
 protected:
     void SetUp() override {
