@@ -34,6 +34,7 @@
 #include "kernel/present/PhPwoffEvent.h"
 #include "kernel/present/PhScale.h"
 #include "kernel/present/PhSclpropsDlg.h"
+#include "kernel/present/PhTableExport.h"
 #include "kernel/present/PhStatModlMsg.h"
 #include "kernel/present/PhThdDlg.h"
 #include "kernel/present/PhTime.h"
@@ -69,6 +70,7 @@ void RegisterKexbaseResources() {
     module.AddStrings(PhPowerStrings());
     AddPhPwrCalcTemplate(module);
     AddMinIntrTemplate(module);
+    module.AddStrings(PhTableExportStrings());
     module.AddStrings(PhFourierStrings());
     AddPhThdTemplate(module);
     module.AddStrings(HwInfoStrings());

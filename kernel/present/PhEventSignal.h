@@ -21,6 +21,11 @@ public:
 
     CPhEventSignal();
 
+    // The table export's coordinate columns (PhTableExport.cpp).
+    int GetDbFieldNames(std::span<CString> names, std::span<CString> types,
+                        int mode) const override;
+    void PutDbCoordFields(CDbFile* table, DWORD position) const override;
+
     void Serialize(CArchive& ar) override;
     // A whole copy (the flag is ignored); from another event signal also the sample period,
     // pre-trigger, event time and event word, so that the copy keeps its time axis.

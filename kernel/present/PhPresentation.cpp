@@ -226,3 +226,10 @@ int CPhPresentation::GetPrintTitleExtra() {
 }
 void CPhPresentation::PrintHeader(CDC* /*dc*/, int /*page*/) {}
 void CPhPresentation::OnAssignHeader(CPhPrintHeader* /*header*/, int /*kind*/) {}
+
+int CPhPresentation::GetDbFieldNames(std::span<CString> /*names*/, std::span<CString> /*types*/,
+                                     int /*mode*/) const {
+    return 0;
+}
+
+void CPhPresentation::PutDbCoordFields(CDbFile* /*table*/, DWORD /*position*/) const {}

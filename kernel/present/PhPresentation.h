@@ -31,6 +31,7 @@ class CDWordArray;
 class CObArray;
 class CPhPanel;
 class CPhPrintHeader;
+class CDbFile;
 class CPhScale;
 class IPhPrintLine;
 
@@ -162,6 +163,11 @@ public:
     virtual void PrintHeader(CDC* dc, int page);
     // Names and time range of a print header; nothing in the base.
     virtual void OnAssignHeader(CPhPrintHeader* header, int kind);
+    // Table export (PhTableExport.h): the coordinate columns' names and field types in a mode,
+    // how many (0 in the base); and the coordinate fields of a position in the current record.
+    virtual int GetDbFieldNames(std::span<CString> names, std::span<CString> types,
+                                int mode) const;
+    virtual void PutDbCoordFields(CDbFile* table, DWORD position) const;
 
     // --- Data
     DWORD m_dwFlags = 0;

@@ -59,6 +59,11 @@ class CPhTimeGraph : public CPhPresentation {
 public:
     CPhTimeGraph();
 
+    // The table export's coordinate columns (PhTableExport.cpp).
+    int GetDbFieldNames(std::span<CString> names, std::span<CString> types,
+                        int mode) const override;
+    void PutDbCoordFields(CDbFile* table, DWORD position) const override;
+
     // The common graph of the selected values of several time graphs (ph::CreateCommon,
     // PhCommonGraph.h).
     int CreateCommon(std::span<const CPhTimeGraph* const> graphs, const std::vector<CString>* names,

@@ -40,6 +40,11 @@ class CPhValueGraph : public CPhPresentation {
 public:
     CPhValueGraph();
 
+    // The table export's coordinate columns (PhTableExport.cpp).
+    int GetDbFieldNames(std::span<CString> names, std::span<CString> types,
+                        int mode) const override;
+    void PutDbCoordFields(CDbFile* table, DWORD position) const override;
+
     // Builders of the value graph's kinds: the occurrence histogram of chosen values
     // (ph::CreateAsHisto, PhHistogram.h) and the harmonic spectrum of a waveform window with its
     // THD (ph::CreateAsFourier, ph::GetFourierThd, PhFourier.h; ph::ShowFourierThd, PhThdDlg.h).
