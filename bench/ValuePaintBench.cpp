@@ -5,7 +5,6 @@
 #include "kernel/present/PhValuePaint.h"
 #include "kernel/present/PhValuePaintGeometry.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
@@ -101,10 +100,3 @@ void PathsOnly(benchmark::State& state) {
 BENCHMARK(PathsOnly)->Arg(43200)->Arg(2600000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PaintValues)->Arg(43200)->Arg(525600)->Arg(2600000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PolylineBaseline)->Arg(43200)->Arg(525600)->Arg(2600000)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
-}
