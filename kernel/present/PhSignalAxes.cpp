@@ -54,51 +54,51 @@ int64_t SignalLabelStep(int64_t q, int64_t visible) {
     return q; // not reached: q > 10 is caught by the last rung
 }
 
-int64_t SignalAxisStep(const SignalAxisSpec& spec) {
-    const int width = spec.right - spec.left;
-    if (spec.period < 1 || spec.intervals < 1 || width < 1) return 0;
+int64_t SignalAxisStep(const SignalAxisSpec& layout) {
+    const int width = layout.right - layout.left;
+    if (layout.period < 1 || layout.intervals < 1 || width < 1) return 0;
     int64_t t0 = 0;
     int64_t visible = 0;
-    if (!VisibleTimes(spec, &t0, &visible)) return 0;
-    const int slots = (width / std::max(1, spec.room)) / 2;
+    if (!VisibleTimes(layout, &t0, &visible)) return 0;
+    const int slots = (width / std::max(1, layout.room)) / 2;
     const int64_t q = slots ? visible / slots : visible;
     return SignalLabelStep(q, visible);
 }
 
-std::vector<SignalAxisLabel> SignalAxisLabels(const SignalAxisSpec& spec) {
+std::vector<SignalAxisLabel> SignalAxisLabels(const SignalAxisSpec& layout) {
     std::vector<SignalAxisLabel> labels;
-    const int64_t step = SignalAxisStep(spec);
+    const int64_t step = SignalAxisStep(layout);
     if (step < 1) return labels;
     int64_t t0 = 0;
     int64_t visible = 0;
-    VisibleTimes(spec, &t0, &visible);
+    VisibleTimes(layout, &t0, &visible);
     const int64_t tEnd = t0 + visible;
 
     std::vector<int64_t> times{t0};
     // Label 1: the first time after t0 that lies a whole number of steps from the alignment.
     int64_t t = tEnd;
-    const int64_t k = FloorDiv(t0 - spec.align, step) + 1;
+    const int64_t k = FloorDiv(t0 - layout.align, step) + 1;
     int64_t aligned = 0;
     if (!__builtin_mul_overflow(k, step, &aligned) &&
-        !__builtin_add_overflow(spec.align, aligned, &aligned)) {
+        !__builtin_add_overflow(layout.align, aligned, &aligned)) {
         t = aligned;
     }
-    const size_t maxLabels = static_cast<size_t>(spec.right - spec.left) + 2;
+    const size_t maxLabels = static_cast<size_t>(layout.right - layout.left) + 2;
     while (times.size() + 1 < maxLabels && t < tEnd) {
         times.push_back(t);
         if (__builtin_add_overflow(t, step, &t)) break;
     }
     times.push_back(tEnd);
 
-    const int width = spec.right - spec.left;
+    const int width = layout.right - layout.left;
     for (const int64_t time : times) {
         const double dx =
-            static_cast<double>(time - t0) * width / static_cast<double>(spec.intervals);
+            static_cast<double>(time - t0) * width / static_cast<double>(layout.intervals);
         const auto whole = static_cast<uint64_t>(std::trunc(dx + 0.1));
-        const auto columns = static_cast<double>(whole / static_cast<uint64_t>(spec.period));
-        labels.push_back({time, Column(spec.left, columns), true});
+        const auto columns = static_cast<double>(whole / static_cast<uint64_t>(layout.period));
+        labels.push_back({time, Column(layout.left, columns), true});
     }
-    LeaveOutCrowded(labels, spec.left, spec.right, spec.room);
+    LeaveOutCrowded(labels, layout.left, layout.right, layout.room);
     return labels;
 }
 

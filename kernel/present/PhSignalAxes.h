@@ -39,14 +39,14 @@ struct SignalAxisSpec {
     int room = 1; // E.cy: the height of "8" in the turned graph font
 };
 
-// The step the labels of the spec use; 0 when the axis has nothing to show (a period below 1,
+// The step the labels of the layout use; 0 when the axis has nothing to show (a period below 1,
 // fewer than 1 interval, times that do not fit 64 bits).
-int64_t SignalAxisStep(const SignalAxisSpec& spec);
+int64_t SignalAxisStep(const SignalAxisSpec& layout);
 // Label 0 at t0, label 1 at the first time after t0 a whole number of steps from `align`, one
 // step apart after that; the last at t0 + visible. x = left + trunc((t - t0) x width /
 // intervals + 0.1) / period. Left out: the label before the last within `room` of the right
 // edge, label 1 within `room` of the left edge. Empty when SignalAxisStep is 0.
-std::vector<SignalAxisLabel> SignalAxisLabels(const SignalAxisSpec& spec);
+std::vector<SignalAxisLabel> SignalAxisLabels(const SignalAxisSpec& layout);
 
 // The telegram axis: `period` ms per position, positions first .. last visible.
 SignalAxisSpec TlgAxisSpec(int64_t period, DWORD first, DWORD last, int left, int right, int room);

@@ -40,7 +40,7 @@ int SignalCoordSize(CDC& dc, CFont* font0, const char* widest) {
     return dc.GetTextExtent(CString(widest)).cx + 7;
 }
 
-void PaintSignalAxis(CDC& dc, const RECT& strip, SignalAxisSpec spec, int64_t textOrigin,
+void PaintSignalAxis(CDC& dc, const RECT& strip, SignalAxisSpec layout, int64_t textOrigin,
                      const PhSignalGdi& gdi) {
     const COLORREF ink = Ink(dc, gdi.scale);
     CPen pen(PS_SOLID, 1, ink);
@@ -48,32 +48,32 @@ void PaintSignalAxis(CDC& dc, const RECT& strip, SignalAxisSpec spec, int64_t te
     dc.SetTextColor(ink);
     dc.SetBkMode(TRANSPARENT);
     const CSize e = dc.GetTextExtent("8", 1);
-    spec.left = strip.left;
-    spec.right = strip.right;
-    spec.room = e.cy;
+    layout.left = strip.left;
+    layout.right = strip.right;
+    layout.room = e.cy;
 
     const int y0 = strip.top + 5;
     dc.MoveTo(strip.left, y0);
     dc.LineTo(strip.right, y0);
-    for (const SignalAxisLabel& label : SignalAxisLabels(spec)) {
+    for (const SignalAxisLabel& label : SignalAxisLabels(layout)) {
         if (!label.drawn) continue;
         dc.MoveTo(label.x, y0);
         dc.LineTo(label.x, y0 + e.cy / 2);
-        const CString text = SignalLabelText(label.time - textOrigin, spec.period);
+        const CString text = SignalLabelText(label.time - textOrigin, layout.period);
         const CSize size = dc.GetTextExtent(text);
         // Turned upward: the text begins E.cy / 2 + 5 below the axis line.
         dc.TextOut(label.x - size.cy / 2, y0 + e.cy / 2 + 5 + size.cx, text);
     }
 }
 
-void PaintSignalGrid(CDC& dc, const RECT& plot, SignalAxisSpec spec, const PhSignalGdi& gdi) {
+void PaintSignalGrid(CDC& dc, const RECT& plot, SignalAxisSpec layout, const PhSignalGdi& gdi) {
     CPen pen(PS_SOLID, 1, Ink(dc, gdi.raster));
     fw::SavedDC selection(dc, &pen, gdi.font1);
-    spec.left = plot.left;
-    spec.right = plot.right;
-    spec.room = dc.GetTextExtent("8", 1).cy;
+    layout.left = plot.left;
+    layout.right = plot.right;
+    layout.room = dc.GetTextExtent("8", 1).cy;
     Frame(dc, plot);
-    for (const SignalAxisLabel& label : SignalAxisLabels(spec)) {
+    for (const SignalAxisLabel& label : SignalAxisLabels(layout)) {
         if (!label.drawn) continue;
         dc.MoveTo(label.x, plot.top);
         dc.LineTo(label.x, plot.bottom);

@@ -49,27 +49,27 @@ std::unique_ptr<CPhTimeGraph> Graph(int64_t start, int64_t step, std::vector<Pan
     g->AllocEmpty();
     g->m_nStart = start;
     g->m_nStep = step;
-    for (const PanelSpec& spec : panels) {
+    for (const PanelSpec& layout : panels) {
         auto* panel = new CPhPanel;
-        std::strcpy(panel->m_szClass, spec.cls);
+        std::strcpy(panel->m_szClass, layout.cls);
         std::strcpy(panel->m_szName, "Own name");
-        panel->m_nNumber = spec.number;
+        panel->m_nNumber = layout.number;
         panel->m_nLastNumber = 7;
         panel->m_dwFlags = 0x10;
         int scale = -1;
         for (int i = 0; i < g->GetScaleCount(); ++i) {
-            if (std::strcmp(g->GetScale(i)->m_szClass, spec.cls) == 0) scale = i;
+            if (std::strcmp(g->GetScale(i)->m_szClass, layout.cls) == 0) scale = i;
         }
-        if (scale < 0) scale = g->AddScale(Scale(spec.cls));
-        for (size_t j = 0; j < spec.values.size(); ++j) {
+        if (scale < 0) scale = g->AddScale(Scale(layout.cls));
+        for (size_t j = 0; j < layout.values.size(); ++j) {
             CPhValue* v = MakeValue({}, scale, 0);
-            v->AllocMem(static_cast<DWORD>(spec.values[j].size()), 0, 0, 0, 0);
-            for (DWORD p = 0; p < spec.values[j].size(); ++p) v->Set(p, spec.values[j][p]);
-            if (spec.select && j == 0) v->m_dwFlags |= PH_VAL_SELECTED;
+            v->AllocMem(static_cast<DWORD>(layout.values[j].size()), 0, 0, 0, 0);
+            for (DWORD p = 0; p < layout.values[j].size(); ++p) v->Set(p, layout.values[j][p]);
+            if (layout.select && j == 0) v->m_dwFlags |= PH_VAL_SELECTED;
             panel->m_nValIdx[panel->m_nValues++] = g->AddValue(v);
         }
         g->AddPanel(panel);
-        g->m_dwCount = std::max<DWORD>(g->m_dwCount, static_cast<DWORD>(spec.values[0].size()));
+        g->m_dwCount = std::max<DWORD>(g->m_dwCount, static_cast<DWORD>(layout.values[0].size()));
     }
     g->m_dwLast = g->m_dwCount - 1;
     return g;

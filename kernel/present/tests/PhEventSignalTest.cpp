@@ -184,14 +184,14 @@ TEST(PhEventSignal, MillisecondAxisCountsFromTheTrigger) {
     EXPECT_EQ(shifted[1], "-5");
 
     // One interval or a sample period of 0: the axis line alone, in the axis and the grid.
-    for (const auto& spec :
+    for (const auto& layout :
          {ph::EventAxisSpec(200, 0, 7, 8, 0, 0, 1), ph::EventAxisSpec(0, 100, 0, 500, 0, 0, 1)}) {
         dc.ClearCalls();
-        ph::PaintSignalAxis(dc, strip, spec, 0, gdi);
+        ph::PaintSignalAxis(dc, strip, layout, 0, gdi);
         EXPECT_EQ(Drawing(dc.Calls()),
                   (std::vector<std::string>{"MoveTo(0,305)", "LineTo(500,305)"}));
         dc.ClearCalls();
-        ph::PaintSignalGrid(dc, RECT{0, 20, 500, 300}, spec, gdi);
+        ph::PaintSignalGrid(dc, RECT{0, 20, 500, 300}, layout, gdi);
         EXPECT_EQ(Drawing(dc.Calls()).size(), 5u);
     }
 }

@@ -85,10 +85,10 @@ TEST(PhSignalAxes, TelegramAxisLabels) {
 TEST(PhSignalAxes, EventAxisAlignsLabelsToTheTrigger) {
     // 200 µs, trigger at 10 ms, 500 intervals on 500 pixels with E.cy 10: 25 slots, q = 4000,
     // step 5000 µs; the labels read -10, -5, 0, 5 … ms.
-    const auto spec = ph::EventAxisSpec(200, 10000, 0, 501, 0, 500, 10);
-    EXPECT_EQ(spec.intervals, 500);
-    EXPECT_EQ(ph::SignalAxisStep(spec), 5000);
-    const auto labels = ph::SignalAxisLabels(spec);
+    const auto layout = ph::EventAxisSpec(200, 10000, 0, 501, 0, 500, 10);
+    EXPECT_EQ(layout.intervals, 500);
+    EXPECT_EQ(ph::SignalAxisStep(layout), 5000);
+    const auto labels = ph::SignalAxisLabels(layout);
     EXPECT_EQ(Times(labels), Multiples(0, 100000, 5000));
     std::vector<std::string> texts;
     for (const auto& l : labels) {
@@ -144,7 +144,7 @@ TEST(PhSignalAxes, LabelTexts) {
 TEST(PhSignalAxes, DegenerateAxesHaveNoLabels) {
     struct Case {
         const char* what;
-        ph::SignalAxisSpec spec;
+        ph::SignalAxisSpec layout;
     } const cases[] = {
         {"one position", ph::TlgAxisSpec(10, 5, 5, 0, 400, 10)},
         {"last before first", ph::TlgAxisSpec(10, 6, 5, 0, 400, 10)},
@@ -156,8 +156,8 @@ TEST(PhSignalAxes, DegenerateAxesHaveNoLabels) {
         {"times beyond 64 bits", ph::TlgAxisSpec(INT64_MAX / 2, 4, 8, 0, 400, 10)},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ph::SignalAxisStep(c.spec), 0) << c.what;
-        EXPECT_TRUE(ph::SignalAxisLabels(c.spec).empty()) << c.what;
+        EXPECT_EQ(ph::SignalAxisStep(c.layout), 0) << c.what;
+        EXPECT_TRUE(ph::SignalAxisLabels(c.layout).empty()) << c.what;
     }
     // Times near the end of 64 bits: label 1, then the end, without running past it.
     const int64_t period = (int64_t{1} << 31) - 1;
@@ -178,8 +178,8 @@ TEST(PhSignalAxes, LabelListsEndAndAscend) {
         for (const DWORD span : {1u, 2u, 7u, 100u, 8000u, 4000000u}) {
             for (const int width : {1, 9, 400, 3000}) {
                 for (const int room : {0, 1, 13, 500}) {
-                    const auto spec = ph::TlgAxisSpec(period, 17, 17 + span, 0, width, room);
-                    const auto labels = ph::SignalAxisLabels(spec);
+                    const auto layout = ph::TlgAxisSpec(period, 17, 17 + span, 0, width, room);
+                    const auto labels = ph::SignalAxisLabels(layout);
                     ASSERT_FALSE(labels.empty());
                     EXPECT_LE(labels.size(), static_cast<size_t>(width) + 2);
                     EXPECT_EQ(labels.back().time, period * (17 + int64_t{span}));

@@ -346,9 +346,9 @@ TEST(PhTlgSignal, SecondsAxisAndGrid) {
     // labels every 5 s.
     const auto turned = GraphFont(10, 900);
     const PhSignalGdi gdi{nullptr, turned.get(), 0x0000FF, 0x00FF00, 0xFF0000};
-    const auto spec = ph::TlgAxisSpec(10, 0, 8000, 0, 400, 1);
+    const auto layout = ph::TlgAxisSpec(10, 0, 8000, 0, 400, 1);
     fw::RecordingDC dc;
-    ph::PaintSignalAxis(dc, RECT{0, 300, 400, 360}, spec, 0, gdi);
+    ph::PaintSignalAxis(dc, RECT{0, 300, 400, 360}, layout, 0, gdi);
     const auto axis = Drawing(dc.Calls());
     EXPECT_TRUE(Has(dc.Calls(), "SelectObject(pen 0,1,0x0000FF)"));
     EXPECT_TRUE(Has(dc.Calls(), "SetTextColor(0x0000FF)"));
@@ -364,7 +364,7 @@ TEST(PhTlgSignal, SecondsAxisAndGrid) {
     EXPECT_EQ(axis.back(), "TextOut(395,325,\"80\")");
 
     dc.ClearCalls();
-    ph::PaintSignalGrid(dc, RECT{0, 20, 400, 300}, spec, gdi);
+    ph::PaintSignalGrid(dc, RECT{0, 20, 400, 300}, layout, gdi);
     const auto grid = Drawing(dc.Calls());
     EXPECT_TRUE(Has(dc.Calls(), "SelectObject(pen 0,1,0x00FF00)"));
     ASSERT_EQ(grid.size(), 5u + 17u * 2u);
@@ -377,8 +377,8 @@ TEST(PhTlgSignal, SecondsAxisAndGrid) {
 
     // Printing draws in black.
     fw::RecordingDC printer(fw::RecordingDC::Device{96, CSize(800, 600), TRUE, -1});
-    ph::PaintSignalAxis(printer, RECT{0, 300, 400, 360}, spec, 0, gdi);
-    ph::PaintSignalGrid(printer, RECT{0, 20, 400, 300}, spec, gdi);
+    ph::PaintSignalAxis(printer, RECT{0, 300, 400, 360}, layout, 0, gdi);
+    ph::PaintSignalGrid(printer, RECT{0, 20, 400, 300}, layout, gdi);
     EXPECT_TRUE(Has(printer.Calls(), "SelectObject(pen 0,1,0x000000)"));
     EXPECT_TRUE(Has(printer.Calls(), "SetTextColor(0x000000)"));
     EXPECT_FALSE(Has(printer.Calls(), "SelectObject(pen 0,1,0x0000FF)"));
