@@ -7,6 +7,9 @@
 #include "kernel/comm/HwRemoteInfo.h"
 #include "kernel/comm/HwStatusMsg.h"
 #include "kernel/present/FazorWnd.h"
+#include "kernel/present/GrPanel.h"
+#include "kernel/present/GrScale.h"
+#include "kernel/present/GrVal.h"
 #include "kernel/present/MinIntrDlg.h"
 #include "kernel/present/PhAppServe.h"
 #include "kernel/present/PhCmtsDlg.h"
@@ -47,6 +50,7 @@
 #include "kernel/present/PhValZoomDlg.h"
 #include "kernel/present/PhValpropsDlg.h"
 #include "kernel/present/PhValue.h"
+#include "kernel/present/SigVal.h"
 #include "kernel/present/PhValueGraph.h"
 
 namespace {
@@ -103,6 +107,10 @@ void RegisterKexbaseClasses() {
         RUNTIME_CLASS(CHwInfo),
         RUNTIME_CLASS(CHwRemoteInfo),
         RUNTIME_CLASS(CHwComInfo),
+        RUNTIME_CLASS(CGrVal),
+        RUNTIME_CLASS(CSigVal),
+        RUNTIME_CLASS(CGrScale),
+        RUNTIME_CLASS(CGrPanel),
     });
 }
 

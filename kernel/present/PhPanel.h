@@ -31,6 +31,9 @@ public:
     // Stores the record; loading takes the fields as stored, except that a value count outside
     // 0..4 is a CArchiveException and the texts are always terminated.
     void Serialize(CArchive& ar) override;
+    // Fills this new panel from a previous-generation CGrPanel (PhPanelUpgrade); other objects
+    // change nothing.
+    virtual void Upgrade(CObject* old);
 
     // True when the valid indexes all lie in a value list of `valueCount` entries.
     bool AreIndexesWithin(int valueCount) const;

@@ -57,6 +57,9 @@ public:
     // no-value markers give 0 .. 10 and leave the display range).
     void SetRangeViaMinMax(float min, float max);
     void Serialize(CArchive& ar) override;
+    // Fills this new scale from a previous-generation CGrScale (PhScaleUpgrade); other objects
+    // change nothing.
+    virtual void Upgrade(CObject* old);
 
     // The decimal order in use: the stored one bounded to the prefix table (-6 .. 4).
     int GetOrder() const;

@@ -164,6 +164,9 @@ public:
     int SetProperties();
 
     void Serialize(CArchive& ar) override;
+    // Fills this new, empty value from a previous-generation CGrVal or CSigVal (PhValueUpgrade);
+    // the sample block gets a header area of `headerSize` bytes. Other objects change nothing.
+    virtual void Upgrade(CObject* old, DWORD headerSize);
 
     // The counts bounded by the block's room (what every operation here reads). Change entries
     // exist only where m_pAddValues does.
