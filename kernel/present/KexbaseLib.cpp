@@ -6,6 +6,8 @@
 #include "kernel/comm/HwInfo.h"
 #include "kernel/comm/HwRemoteInfo.h"
 #include "kernel/comm/HwStatusMsg.h"
+#include "kernel/records/DeviceType.h"
+#include "kernel/records/KexalDoc.h"
 #include "kernel/present/FazorWnd.h"
 #include "kernel/present/GrPanel.h"
 #include "kernel/present/GrScale.h"
@@ -111,6 +113,8 @@ void RegisterKexbaseClasses() {
         RUNTIME_CLASS(CSigVal),
         RUNTIME_CLASS(CGrScale),
         RUNTIME_CLASS(CGrPanel),
+        RUNTIME_CLASS(CDeviceType),
+        RUNTIME_CLASS(CKexalDoc),
     });
 }
 
