@@ -2,6 +2,7 @@
 
 #include "framework/core/Object.h"
 #include "framework/core/Resources.h"
+#include "kernel/comm/HwCardInfo.h"
 #include "kernel/comm/HwComInfo.h"
 #include "kernel/comm/HwInfo.h"
 #include "kernel/comm/HwRemoteInfo.h"
@@ -80,6 +81,7 @@ void RegisterKexbaseResources() {
     module.AddStrings(PhFourierStrings());
     AddPhThdTemplate(module);
     module.AddStrings(HwInfoStrings());
+    module.AddStrings(HwCardInfoStrings());
     hw::RegisterHwStatusDialogs(module);
     AddPhPrintTitlesTemplate(module);
     AddPhTimeZoomTemplate(module);
@@ -109,6 +111,7 @@ void RegisterKexbaseClasses() {
         RUNTIME_CLASS(CHwInfo),
         RUNTIME_CLASS(CHwRemoteInfo),
         RUNTIME_CLASS(CHwComInfo),
+        RUNTIME_CLASS(CHwCardInfo),
         RUNTIME_CLASS(CGrVal),
         RUNTIME_CLASS(CSigVal),
         RUNTIME_CLASS(CGrScale),
