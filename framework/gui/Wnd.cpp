@@ -537,3 +537,8 @@ int CWnd::GetDlgItemText(int nID, CString& rString) const {
 BOOL IsWindow(const QWidget* hWnd) {
     return hWnd != nullptr;
 }
+
+BOOL MessageBeep(UINT /*uType*/) {
+    QApplication::beep();
+    return TRUE;
+}

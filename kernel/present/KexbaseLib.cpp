@@ -8,7 +8,9 @@
 #include "kernel/comm/HwRemoteInfo.h"
 #include "kernel/comm/HwStatusMsg.h"
 #include "kernel/records/DeviceType.h"
+#include "kernel/records/EmeItem.h"
 #include "kernel/records/KexalDoc.h"
+#include "kernel/records/ReceptionModesDlg.h"
 #include "kernel/present/FazorWnd.h"
 #include "kernel/present/GrPanel.h"
 #include "kernel/present/GrScale.h"
@@ -82,6 +84,8 @@ void RegisterKexbaseResources() {
     AddPhThdTemplate(module);
     module.AddStrings(HwInfoStrings());
     module.AddStrings(HwCardInfoStrings());
+    module.AddStrings(EmeItemStrings());
+    AddSetDevModeTemplate(module);
     hw::RegisterHwStatusDialogs(module);
     AddPhPrintTitlesTemplate(module);
     AddPhTimeZoomTemplate(module);
@@ -118,6 +122,7 @@ void RegisterKexbaseClasses() {
         RUNTIME_CLASS(CGrPanel),
         RUNTIME_CLASS(CDeviceType),
         RUNTIME_CLASS(CKexalDoc),
+        RUNTIME_CLASS(CEmeItem),
     });
 }
 
