@@ -1,0 +1,58 @@
+#pragma once
+// Import of the network register: the text lists "NN.TXT" (low-voltage networks) and "DTS.TXT"
+// (transformer stations) of a folder become the tables "NN.DAT" and "DTS.DAT" (step 1), the
+// villages "VILLAGE.DAT" (step 2) and the regional units "VUX.DAT" (step 3), run in this order.
+//
+// A missing input ends a step without a word. Every table is written beside its place and
+// renamed over it only when complete: a failure or a cancel (through the current progress sink)
+// leaves the old table as it was. A table that cannot be written, or an input table that is
+// damaged or too large for the tables' 32-bit offsets, gives a CFileException with a text for
+// the user.
+//
+// VILLAGE.DAT, 84 bytes per village: 0 u16 unit number, 2 u16 village code, 4 name[64],
+// 68 i32 station count, 72 i32 network count, 76 u32 offset of the first station in DTS.DAT,
+// 80 u32 offset of the first network in NN.DAT.
+// VUX.DAT, 520 bytes per unit: 0 u16 unit number, 2 u16 zero, 4 u32 village count (at most 128),
+// 8 128 x u32 offsets into VILLAGE.DAT (unused ones 0).
+
+#include "framework/core/WinTypes.h"
+#include "kernel/records/DtsPol.h"
+#include "kernel/records/NnPol.h"
+
+#include <string_view>
+
+namespace reg {
+
+enum class ImportResult {
+    done,      // the step's tables are written
+    missing,   // its input is not there: nothing was changed
+    cancelled, // the user cancelled: nothing was changed
+};
+
+inline constexpr size_t kVillageSize = 84;
+inline constexpr size_t kVuxSize = 520;
+inline constexpr size_t kVuxPlaces = 128;
+// Longest line of a text list; the rest of a longer line is dropped.
+inline constexpr size_t kMaxLineLength = 239;
+
+// One line of "NN.TXT" / "DTS.TXT" as a record; false when the line is to be skipped (fewer
+// than three numbers, or a number that does not fit its field).
+bool ParseNnLine(std::string_view line, NNPOL& rec);
+bool ParseDtsLine(std::string_view line, DTSPOL& rec);
+
+} // namespace reg
+
+// Step 1: "NN.DAT" from "NN.TXT" and "DTS.DAT" from "DTS.TXT" in the folder ("%s\%s").
+// Without "NN.TXT" nothing is done; without "DTS.TXT" only "NN.DAT" is made.
+reg::ImportResult TransformTxtsToDats(const char* folder);
+// Step 2: "VILLAGE.DAT" from "NN.DAT" and "DTS.DAT" (missing "NN.DAT": nothing is done).
+reg::ImportResult GenerateVillagesFromDats(const char* folder);
+// Step 3: "VUX.DAT" from "VILLAGE.DAT" (missing: nothing is done). A unit of more than 128
+// villages goes on in a further unit record of the same number.
+reg::ImportResult GenerateVuxFromVillages(const char* folder);
+
+// The first record with that global id in "NN.DAT" (bNetwork set) or "DTS.DAT" of the folder,
+// copied into *pNetwork or *pStation (either may be null); 2 for a network, 1 for a station, 0
+// when the table cannot be opened or holds no such record.
+int GetGlobalIdViaKorvu(long lGlobalId, DTSPOL* pStation, NNPOL* pNetwork, const char* folder,
+                        BOOL bNetwork);
