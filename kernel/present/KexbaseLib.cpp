@@ -29,6 +29,7 @@
 #include "kernel/present/PhHistogram.h"
 #include "kernel/present/PhHelpers.h"
 #include "kernel/present/PhPanel.h"
+#include "kernel/present/PhPanelSelDlg.h"
 #include "kernel/present/PhPower.h"
 #include "kernel/present/PhPresView.h"
 #include "kernel/present/PhPresentation.h"
@@ -86,6 +87,9 @@ void RegisterKexbaseResources() {
     module.AddStrings(HwCardInfoStrings());
     module.AddStrings(EmeItemStrings());
     AddSetDevModeTemplate(module);
+    ph::AddPresViewMenu(module);
+    module.AddStrings(ph::PresViewStrings());
+    AddPhPanelSelTemplates(module);
     hw::RegisterHwStatusDialogs(module);
     AddPhPrintTitlesTemplate(module);
     AddPhTimeZoomTemplate(module);

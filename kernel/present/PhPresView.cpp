@@ -2,6 +2,7 @@
 
 #include "framework/gui/DC.h"
 #include "framework/gui/GdiObjects.h"
+#include "kernel/present/FazorWnd.h"
 #include "kernel/present/PhColors.h"
 #include "kernel/present/PhFonts.h"
 #include "kernel/present/PhPresentation.h"
@@ -43,7 +44,9 @@ int CPhPresView::OnGetAdditionalTitle(char*) {
 
 void CPhPresView::OnSetActive() {}
 
-void CPhPresView::OnCursorChange(const PHCURPOS&) {}
+void CPhPresView::OnCursorChange(const PHCURPOS& position) {
+    if (auto* fazor = dynamic_cast<CFazorWnd*>(m_pFazorWnd)) fazor->OnCursorChanged(position);
+}
 
 void CPhPresView::GetFileName(char* path) {
     if (path) path[0] = '\0';

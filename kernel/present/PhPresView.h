@@ -13,18 +13,66 @@
 //
 // The view never owns its presentation (OnSetPrstPtr sets the pointer).
 
+#include "framework/core/Resources.h"
 #include "framework/gui/View.h"
 #include "kernel/present/PhCursorView.h"
 #include "kernel/present/PhPresViewLayout.h"
 #include "kernel/present/PhValue.h"
 
 #include <memory>
+#include <span>
 
 class CPen;
 class CPhPresentation;
 class CPhPrintHeader;
 class QImage;
 class QRegion;
+
+namespace ph {
+
+// A visible span of the position axis.
+struct PosSpan {
+    DWORD first = 0;
+    DWORD last = 0;
+    bool operator==(const PosSpan&) const = default;
+};
+
+// The axis position at x of the plot; the fraction may be slightly negative (down to -0.01).
+// {first, 0} for a plot of no width.
+PHCURPOS ScreenToCursor(DWORD first, DWORD last, const RECT& plot, int x);
+// Moves a cursor by End, Home, Left or Right within first .. last; false for any other key.
+bool MoveCursorByKey(UINT key, DWORD first, DWORD last, PHCURPOS& cursor);
+// Zoom in around a shown cursor: false (nothing) when a quarter of the span is below 4.
+bool ZoomInSpan(PosSpan& span, bool cursorShown, DWORD cursor);
+// Zoom out to twice the span; true when the result is the whole axis of `count` positions.
+bool ZoomOutSpan(PosSpan& span, DWORD count);
+// The zoom bar's scrolling (SB_* code, thumb position); false when the span stays.
+bool ScrollSpan(PosSpan& span, UINT code, UINT pos, DWORD count, DWORD zoomMode,
+                std::span<const DWORD> marks);
+// The span of a zoom to the interval a .. b (the greater limited to `last`): at least two
+// positions wide where the axis allows; false when the axis has fewer than two positions.
+bool IntervalSpan(PosSpan& span, DWORD a, DWORD b, DWORD last, DWORD count);
+// Menu 20000: the view's six context submenus (0 Panels, 1 Quantities, 2 Graphs, 3 Time graphs,
+// 4 Signals, 5 Scale), for the kernel's resource module.
+void AddPresViewMenu(fw::ResourceModule& module);
+// Inline names of the view's commands and the panel choice texts (22132 .. 22135).
+std::span<const fw::StringResource> PresViewStrings();
+
+// Hit kinds of GetClickOb.
+inline constexpr int kHitNone = 0;
+inline constexpr int kHitPlot = 1;
+inline constexpr int kHitScale = 2;
+inline constexpr int kHitPanelLabel = 3;
+inline constexpr int kHitPanelBox = 4;
+inline constexpr int kHitRow = 5;
+inline constexpr int kHitValue = 6;
+// The hit kind at a client point of a laid-out view, with its item and panel.
+int HitTest(const CPhPresentation& pres, const PresViewLayout& lay, POINT pt, int* item,
+            int* panel);
+// The submenu of menu 20000 for a hit kind (the plot's is graphSubMenu); -1 for none.
+int ContextSubMenu(int kind, int graphSubMenu);
+
+} // namespace ph
 
 class CPhPresView : public CView, public IPhCursorView {
     DECLARE_DYNCREATE(CPhPresView)
@@ -98,6 +146,82 @@ public:
     // The zoom bar's scroll state: range 0 .. count - 2, page last - first, position first.
     void SetZoomBarState(BOOL redraw);
 
+    // --- Mouse and keys (PhPresViewMouse.cpp, PhPresViewKeys.cpp)
+    PHCURPOS ScreenToCursor(int x) const;
+    int GetClickOb(POINT* point, int* item, int* panel) const;
+    void OnLButtonDown(UINT nFlags, CPoint point) override;
+    void OnLButtonUp(UINT nFlags, CPoint point) override;
+    void OnMouseMove(UINT nFlags, CPoint point) override;
+    void OnContextMenu(CWnd* pWnd, CPoint pos) override;
+    void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags) override;
+    void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
+
+    // --- Operations of the commands (PhPresViewCommands.cpp)
+    void ShowSelected(int show);
+    void HidePresPanel(int slot);
+    void ChangePresPanel(int slot);
+    void SetZoomViaInterval(DWORD a, DWORD b);
+    void SetZoomViaMarks();
+    void ResetZoom();
+    int GetClickedItem() const { return m_nClickedItem; }
+    int GetClickedPanel() const { return m_nClickedPanel; }
+    CWnd* GetTextWnd() const { return m_pTextWnd; }
+    CWnd* GetFazorWnd() const { return m_pFazorWnd; }
+
+    // Command handlers (the message map in PhPresViewCommands.cpp).
+    void OnShowSelected();
+    void OnHideSelected();
+    void OnShowRaster();
+    void OnShowCursor();
+    void OnShowMemcur();
+    void OnSetCursorZoom();
+    void OnAutoRange();
+    void OnShowMaximum();
+    void OnShowMaxSum();
+    void OnShowPanel();
+    void OnChangePanel();
+    void OnSelectPanel();
+    void OnHidePanel();
+    void OnSetDialogZoom();
+    void OnShowTrue();
+    void OnSetColumns();
+    void OnSetBipolar();
+    void OnSetAstext();
+    void OnValCmts();
+    void OnSetValueProps();
+    void OnShowBand();
+    void OnPasBand();
+    void OnShowFazor();
+    void OnChangeStyle();
+    void OnSelectValue();
+    void OnHideValue();
+    void OnExportValues();
+    void OnDuplicateZoom();
+    void OnReplicateZoom();
+    void OnHideOneScale();
+    void OnSetScaleProps();
+    void OnUpdateAddPanel(CCmdUI* ui);
+    void OnUpdateShowRaster(CCmdUI* ui);
+    void OnUpdateShowCursor(CCmdUI* ui);
+    void OnUpdateShowMemcur(CCmdUI* ui);
+    void OnUpdateSetCursorZoom(CCmdUI* ui);
+    void OnUpdateAutoRange(CCmdUI* ui);
+    void OnUpdateSelectPanel(CCmdUI* ui);
+    void OnUpdateChangePanel(CCmdUI* ui);
+    void OnUpdateHidePanel(CCmdUI* ui);
+    void OnUpdateSetDialogZoom(CCmdUI* ui);
+    void OnUpdateShowTrue(CCmdUI* ui);
+    void OnUpdateSetColumns(CCmdUI* ui);
+    void OnUpdateSetBipolar(CCmdUI* ui);
+    void OnUpdateSetAstext(CCmdUI* ui);
+    void OnUpdateShowBand(CCmdUI* ui);
+    void OnUpdatePasBand(CCmdUI* ui);
+    void OnUpdateShowFazor(CCmdUI* ui);
+    void OnUpdateSelectValue(CCmdUI* ui);
+    void OnUpdateHideValue(CCmdUI* ui);
+    void OnUpdateDuplicateZoom(CCmdUI* ui);
+    void OnUpdateReplicateZoom(CCmdUI* ui);
+
     // --- State read by the commands, the printing and the tests
     const ph::PresViewLayout& GetLayout() const { return m_lay; }
     const PHCURPOS& GetCursor(int which) const { return which ? m_memCursor : m_cursor; }
@@ -132,6 +256,23 @@ protected:
     // Paints one value when it may be: a span of at least one position, and for a value that
     // is not a bit set a valid scale with a finite, non-empty display range.
     void PaintValue(CDC* pDC, CPhValue& value, PHPAINTVAL& pv, bool asColumns);
+    // Hit-tests a press and remembers its kind, item and panel (the pending click).
+    int TakeClick(CPoint point);
+    // Selects or deselects the item of a hit kind 2, 3, 5 or 6.
+    void SelectHit(int kind, int item, int on);
+    // Repaint helpers of the interaction (nothing without a window).
+    void RepaintSelNow();
+    void RepaintGraphNow(BOOL erase);
+    void RepaintPlotNow();
+    // Lays the view out again and repaints all of it.
+    void ReLayOutAndRepaint(bool withSpace);
+    // The span changed by zoom or scroll: a hidden cursor follows the first visible position.
+    void SpanChanged();
+    // Creates the zoom bar when there is none.
+    void EnsureZoomBar();
+    void DestroyZoomBar();
+
+    DECLARE_MESSAGE_MAP()
 
     CPhPresentation* m_pPres = nullptr;
     // Child windows owned by the view: numerical text window, zoom bar, phasor window.
