@@ -2,11 +2,13 @@
 
 #include "framework/core/Object.h"
 #include "framework/core/Resources.h"
+#include "kernel/comm/HwCanInfo.h"
 #include "kernel/comm/HwCardInfo.h"
 #include "kernel/comm/HwComInfo.h"
 #include "kernel/comm/HwInfo.h"
 #include "kernel/comm/HwRemoteInfo.h"
 #include "kernel/comm/HwStatusMsg.h"
+#include "kernel/records/CardManagerDlg.h"
 #include "kernel/records/DeviceType.h"
 #include "kernel/records/EmeItem.h"
 #include "kernel/records/KexalDoc.h"
@@ -90,6 +92,8 @@ void RegisterKexbaseResources() {
     ph::AddPresViewMenu(module);
     module.AddStrings(ph::PresViewStrings());
     AddPhPanelSelTemplates(module);
+    module.AddStrings(CardManagerStrings());
+    AddCardManagerTemplate(module);
     hw::RegisterHwStatusDialogs(module);
     AddPhPrintTitlesTemplate(module);
     AddPhTimeZoomTemplate(module);
@@ -120,6 +124,7 @@ void RegisterKexbaseClasses() {
         RUNTIME_CLASS(CHwRemoteInfo),
         RUNTIME_CLASS(CHwComInfo),
         RUNTIME_CLASS(CHwCardInfo),
+        RUNTIME_CLASS(CHwCanInfo),
         RUNTIME_CLASS(CGrVal),
         RUNTIME_CLASS(CSigVal),
         RUNTIME_CLASS(CGrScale),
