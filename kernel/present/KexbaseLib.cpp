@@ -13,6 +13,8 @@
 #include "kernel/records/EmeItem.h"
 #include "kernel/records/KexalDoc.h"
 #include "kernel/records/ReceptionModesDlg.h"
+#include "kernel/records/TradaDoc.h"
+#include "kernel/records/TradaPoznDlg.h"
 #include "kernel/present/FazorWnd.h"
 #include "kernel/present/GrPanel.h"
 #include "kernel/present/GrScale.h"
@@ -89,6 +91,7 @@ void RegisterKexbaseResources() {
     module.AddStrings(HwCardInfoStrings());
     module.AddStrings(EmeItemStrings());
     AddSetDevModeTemplate(module);
+    AddTradaPoznTemplate(module);
     ph::AddPresViewMenu(module);
     module.AddStrings(ph::PresViewStrings());
     AddPhPanelSelTemplates(module);
@@ -132,6 +135,7 @@ void RegisterKexbaseClasses() {
         RUNTIME_CLASS(CDeviceType),
         RUNTIME_CLASS(CKexalDoc),
         RUNTIME_CLASS(CEmeItem),
+        RUNTIME_CLASS(CTradaDoc),
     });
 }
 
