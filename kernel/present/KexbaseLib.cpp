@@ -17,6 +17,7 @@
 #include "kernel/records/TradaPoznDlg.h"
 #include "kernel/present/FazorWnd.h"
 #include "kernel/present/GrPanel.h"
+#include "kernel/present/Graph.h"
 #include "kernel/present/GrScale.h"
 #include "kernel/present/GrVal.h"
 #include "kernel/present/MinIntrDlg.h"
@@ -61,6 +62,7 @@
 #include "kernel/present/PhValpropsDlg.h"
 #include "kernel/present/PhValue.h"
 #include "kernel/present/SigVal.h"
+#include "kernel/present/Signal.h"
 #include "kernel/present/PhValueGraph.h"
 
 namespace {
@@ -132,6 +134,8 @@ void RegisterKexbaseClasses() {
         RUNTIME_CLASS(CSigVal),
         RUNTIME_CLASS(CGrScale),
         RUNTIME_CLASS(CGrPanel),
+        RUNTIME_CLASS(CGraph),
+        RUNTIME_CLASS(CSignal),
         RUNTIME_CLASS(CDeviceType),
         RUNTIME_CLASS(CKexalDoc),
         RUNTIME_CLASS(CEmeItem),

@@ -1,5 +1,7 @@
 #include "kernel/present/PhTimeGraph.h"
 
+#include "kernel/present/PhPresentationUpgrade.h"
+
 #include "kernel/present/PhPrintHeader.h"
 
 #include "framework/core/Archive.h"
@@ -233,4 +235,9 @@ void CPhTimeGraph::OnAssignHeader(CPhPrintHeader* header, int /*kind*/) {
 void CPhTimeGraph::GetVisibleTimes(int64_t* from, int64_t* to) const {
     if (from) *from = GetPosTime(m_dwFirst);
     if (to) *to = GetPosTime(m_dwLast);
+}
+
+void CPhTimeGraph::Upgrade(CObject* old, DWORD param) {
+    CPhPresentation::Upgrade(old, param);
+    fw::UpgradeTimeGraphAxis(*this, old);
 }

@@ -70,6 +70,8 @@ public:
                      int64_t interval);
 
     void Serialize(CArchive& ar) override;
+    // The presentation's conversion of a previous-generation graph or signal, then its own fields.
+    void Upgrade(CObject* old, DWORD param) override;
     // The presentation's copy, then the step; the start moves with a visible-part copy so that
     // position 0 keeps its time.
     void Create(const CPhPresentation* source, int whole) override;

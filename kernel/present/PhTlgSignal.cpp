@@ -1,5 +1,7 @@
 #include "kernel/present/PhTlgSignal.h"
 
+#include "kernel/present/PhPresentationUpgrade.h"
+
 #include "framework/core/Archive.h"
 #include "framework/core/ObArray.h"
 #include "kernel/present/PhEvent.h"
@@ -215,4 +217,9 @@ void CPhTlgSignal::PaintAddit(CDC* dc, const RECT* /*graph*/, const RECT* plot) 
     if (!event || !event->IsKindOf(RUNTIME_CLASS(CPhTlgEvent))) return;
     ph::PaintTlgSignalNames(*dc, *plot, *static_cast<const CPhTlgEvent*>(event), m_nSamplePeriod,
                             m_dwFirst, m_dwLast, ph::CurrentSignalGdi());
+}
+
+void CPhTlgSignal::Upgrade(CObject* old, DWORD param) {
+    CPhPresentation::Upgrade(old, param);
+    fw::UpgradeTlgSignalPeriod(*this, old);
 }

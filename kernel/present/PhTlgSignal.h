@@ -32,6 +32,8 @@ public:
     ~CPhTlgSignal() override;
 
     void Serialize(CArchive& ar) override;
+    // The presentation's conversion of a previous-generation graph or signal, then its own fields.
+    void Upgrade(CObject* old, DWORD param) override;
     // Always a whole copy (the flag is ignored): the presentation's, the sample period and, when
     // the source has an event list, a list of its own with a new copy of every event (of the
     // event's own class). The copy owns that list.
