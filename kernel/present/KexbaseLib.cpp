@@ -26,6 +26,9 @@
 #include "kernel/present/PhColors.h"
 #include "kernel/present/PhDayNames.h"
 #include "kernel/present/PhDevModes.h"
+#include "kernel/present/PhEnvColorsPage.h"
+#include "kernel/present/PhEnvPathsPage.h"
+#include "kernel/present/PhEnvSheet.h"
 #include "kernel/present/PhEvent.h"
 #include "kernel/present/PhEventSignal.h"
 #include "kernel/present/PhFonts.h"
@@ -99,6 +102,9 @@ void RegisterKexbaseResources() {
     AddPhPanelSelTemplates(module);
     module.AddStrings(CardManagerStrings());
     AddCardManagerTemplate(module);
+    module.AddStrings(PhEnvSheetStrings());
+    AddSetenvPathsTemplates(module);
+    AddSetenvColorsTemplate(module);
     hw::RegisterHwStatusDialogs(module);
     AddPhPrintTitlesTemplate(module);
     AddPhTimeZoomTemplate(module);
