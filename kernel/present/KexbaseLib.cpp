@@ -6,6 +6,7 @@
 #include "kernel/comm/HwCardInfo.h"
 #include "kernel/comm/HwComInfo.h"
 #include "kernel/comm/HwInfo.h"
+#include "kernel/comm/HwPalmInfo.h"
 #include "kernel/comm/HwRemoteInfo.h"
 #include "kernel/comm/HwStatusMsg.h"
 #include "kernel/records/CardManagerDlg.h"
@@ -94,6 +95,7 @@ void RegisterKexbaseResources() {
     AddPhThdTemplate(module);
     module.AddStrings(HwInfoStrings());
     module.AddStrings(HwCardInfoStrings());
+    module.AddStrings(HwPalmInfoStrings());
     module.AddStrings(EmeItemStrings());
     AddSetDevModeTemplate(module);
     AddTradaPoznTemplate(module);
@@ -136,6 +138,7 @@ void RegisterKexbaseClasses() {
         RUNTIME_CLASS(CHwComInfo),
         RUNTIME_CLASS(CHwCardInfo),
         RUNTIME_CLASS(CHwCanInfo),
+        RUNTIME_CLASS(CHwPalmInfo),
         RUNTIME_CLASS(CGrVal),
         RUNTIME_CLASS(CSigVal),
         RUNTIME_CLASS(CGrScale),

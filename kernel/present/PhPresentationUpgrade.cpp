@@ -35,7 +35,7 @@ constexpr const char* kDigitalName = "Digitaly";
 
 template <size_t N> void SetText(char (&dest)[N], const char* text) {
     std::memset(dest, 0, N);
-    std::strncpy(dest, text, N - 1);
+    std::memcpy(dest, text, strnlen(text, N - 1)); // cut to the field, always terminated
 }
 
 void AddScales(CPhPresentation& pres, const CObArray* list, bool bipolar) {
