@@ -41,6 +41,9 @@
 #include "kernel/present/PhPanelSelDlg.h"
 #include "kernel/present/PhPower.h"
 #include "kernel/present/PhPresView.h"
+#include "kernel/present/PhSigPresView.h"
+#include "kernel/present/PhTimePresView.h"
+#include "kernel/present/PhValuePresView.h"
 #include "kernel/present/PhPresentation.h"
 #include "kernel/present/PhPrintHeader.h"
 #include "kernel/present/PhPrintDlg.h"
@@ -101,6 +104,7 @@ void RegisterKexbaseResources() {
     AddTradaPoznTemplate(module);
     ph::AddPresViewMenu(module);
     module.AddStrings(ph::PresViewStrings());
+    module.AddStrings(ph::TimePresViewStrings());
     AddPhPanelSelTemplates(module);
     module.AddStrings(CardManagerStrings());
     AddCardManagerTemplate(module);
@@ -130,6 +134,9 @@ void RegisterKexbaseClasses() {
         RUNTIME_CLASS(CPhTlgSignal),
         RUNTIME_CLASS(CPhEventSignal),
         RUNTIME_CLASS(CPhPresView),
+        RUNTIME_CLASS(CPhTimePresView),
+        RUNTIME_CLASS(CPhValuePresView),
+        RUNTIME_CLASS(CPhSigPresView),
         RUNTIME_CLASS(CPhReportLine),
         RUNTIME_CLASS(CPhReportDoc),
         RUNTIME_CLASS(CPhReportView),

@@ -17,10 +17,12 @@
 #include "framework/gui/View.h"
 #include "kernel/present/PhCursorView.h"
 #include "kernel/present/PhPresViewLayout.h"
+#include "kernel/present/PhPrintLine.h"
 #include "kernel/present/PhValue.h"
 
 #include <memory>
 #include <span>
+#include <vector>
 
 class CPen;
 class CPhPresentation;
@@ -74,7 +76,7 @@ int ContextSubMenu(int kind, int graphSubMenu);
 
 } // namespace ph
 
-class CPhPresView : public CView, public IPhCursorView {
+class CPhPresView : public CView, public IPhCursorView, public IPhPrintLine {
     DECLARE_DYNCREATE(CPhPresView)
 public:
     CPhPresView();
@@ -103,6 +105,26 @@ public:
     void OnDestroy() override;
     // The view paints all of itself.
     BOOL OnEraseBkgnd(CDC* pDC) override;
+
+    // --- Printing (PhPresViewPrint.cpp): a numerical table while the text window is open,
+    // else the graphs page by page.
+    BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
+    void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+    // IPhPrintLine: the presentation's header lines while a page is printed.
+    void SetTab(int index, int column) override;
+    void PrintText(const char* text, int indent) override;
+    // What the print dialog offers and what the user chose.
+    struct PrintChoice {
+        CString title;
+        int first = 1;
+        int last = 1;
+        int displayedPage = 0; // offered: 1 "Displayed only" may be chosen; back: not 0 chosen
+        int copies = 1;
+    };
+    // CPhPrintDlg; IDOK or IDCANCEL.
+    virtual int RunPrintDialog(CPrintInfo* pInfo, PrintChoice& choice);
 
     // --- Layout (PhPresView.cpp)
     void ResizeSpace(CDC* pDC);
@@ -293,7 +315,33 @@ protected:
     CPen* m_pLightPen = nullptr;
     CPen* m_pDarkPen = nullptr;
 
+    // Printing fields.
+    RECT m_rcPrintPage{};
+    int m_nPrnCharWidth = 0;
+    int m_nPrnLineHeight = 1;
+    CString m_strPageFormat;
+    CDC* m_pPrintDC = nullptr;
+    std::vector<WORD> m_printTabs;
+    int m_nPrintLine = 0;
+    int m_nPrintCopies = 1;
+    int m_nNumRowsHeight = 0; // numerical print: the page height the rows are counted in
+    int m_nValColWidth = 0;
+    int m_nCoordColWidth = 0;
+    int m_nValColsPerPage = 0;
+    DWORD m_dwSavedFirst = 0;
+    DWORD m_dwSavedLast = 0;
+    DWORD m_dwPageSpan = 0;
+    BOOL m_bDisplayedOnly = FALSE;
+    BOOL m_bNumericalPrint = FALSE;
+    std::shared_ptr<CPhPrintHeader> m_pPrintHeader; // prepared .. end of printing
+
 private:
+    void PrintTitleLine(CDC* pDC, int page);
+    void PrintPresHeader(CDC* pDC, int page);
+    void PrintNumericalPage(CDC* pDC, int page);
+    void PrintGraphPage(CDC* pDC, int page);
+    void PrintLegend(CDC* pDC);
+
     // Where the cursor texts are written, and the columns of the shown cursor lines.
     QRegion TextRegion() const;
     QRegion ColumnRegion(int x) const;
