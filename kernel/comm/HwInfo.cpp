@@ -175,6 +175,28 @@ int CHwInfo::AskForDevice(WORD*) {
 int CHwInfo::AskForDeviceEx(TRACTYPE*) {
     return 1;
 }
+int CHwInfo::IdentifyViaRac(TRACTYPE* pType) {
+    TRACTYPE cleared;
+    if (pType) *pType = cleared;
+    if (!m_bOpened) return 0;
+    uint8_t answer[hw::kIdentifyAnswerSize] = {};
+    if (!Rac(hw::kCmdIdentify, answer, 0, static_cast<int>(sizeof answer))) return 0;
+    const hw::Identification id = hw::DecodeIdentification(answer);
+    if (pType) {
+        pType->dwDevType = id.deviceType;
+        pType->wTypeWord = id.typeWord;
+        pType->wFirmware = id.firmwareWord;
+        pType->dwFurther = id.furtherWord;
+        pType->wObjNumber = id.objectNumber;
+    }
+    return 1;
+}
+int CHwInfo::DeviceViaIdentification(WORD* pObject) {
+    TRACTYPE type;
+    const int ok = AskForDeviceEx(&type);
+    if (pObject) *pObject = ok ? type.wObjNumber : 0;
+    return ok ? static_cast<int>(type.dwDevType) : 0;
+}
 int CHwInfo::CaptureDevice(int) {
     return 1;
 }

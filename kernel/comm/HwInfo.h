@@ -170,6 +170,12 @@ public:
     void AdoptStatusWindow(CPhDlgModlMsg* pWindow);
 
 protected:
+    // The identification request through Rac, decoded into *pType (cleared first); 0 when the way
+    // is not open or the request fails. The recorder ways' AskForDeviceEx.
+    int IdentifyViaRac(TRACTYPE* pType);
+    // AskForDevice on top of AskForDeviceEx: the device type (0 on failure) and the object number.
+    int DeviceViaIdentification(WORD* pObject);
+
     // Shows a message of the communication layer unless the object is quiet (while Rac
     // releases a recorder after a failure, so the first failure stays the one reported).
     void ShowMessage(unsigned stringId, unsigned style);

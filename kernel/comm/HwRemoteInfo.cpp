@@ -20,27 +20,11 @@ int CHwRemoteInfo::FindDevice(int, WORD) {
 }
 
 int CHwRemoteInfo::AskForDevice(WORD* pObject) {
-    TRACTYPE type;
-    const int ok = AskForDeviceEx(&type);
-    if (pObject) *pObject = ok ? type.wObjNumber : 0;
-    return ok ? static_cast<int>(type.dwDevType) : 0;
+    return DeviceViaIdentification(pObject);
 }
 
 int CHwRemoteInfo::AskForDeviceEx(TRACTYPE* pType) {
-    TRACTYPE cleared;
-    if (pType) *pType = cleared;
-    if (!m_bOpened) return 0;
-    uint8_t answer[hw::kIdentifyAnswerSize] = {};
-    if (!Rac(hw::kCmdIdentify, answer, 0, static_cast<int>(sizeof answer))) return 0;
-    const hw::Identification id = hw::DecodeIdentification(answer);
-    if (pType) {
-        pType->dwDevType = id.deviceType;
-        pType->wTypeWord = id.typeWord;
-        pType->wFirmware = id.firmwareWord;
-        pType->dwFurther = id.furtherWord;
-        pType->wObjNumber = id.objectNumber;
-    }
-    return 1;
+    return IdentifyViaRac(pType);
 }
 
 int CHwRemoteInfo::CaptureDevice(int flag) {
