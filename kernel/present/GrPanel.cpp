@@ -3,13 +3,13 @@
 #include "framework/core/Archive.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/Numbers.h"
-#include "kernel/present/GrRecordBytes.h"
+#include "framework/core/ByteFields.h"
 
 IMPLEMENT_SERIAL(CGrPanel, CObject, 0)
 
 namespace {
 
-using namespace ph::old;
+using namespace fw::le;
 
 constexpr unsigned kFlags = 0, kCount = 2, kIndexes = 4, kName = 12;
 static_assert(kName + CGrPanel::kNameSize == CGrPanel::kRecordSize);

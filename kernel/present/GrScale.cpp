@@ -1,7 +1,7 @@
 #include "kernel/present/GrScale.h"
 
 #include "framework/core/Archive.h"
-#include "kernel/present/GrRecordBytes.h"
+#include "framework/core/ByteFields.h"
 #include "kernel/present/PhUpgradeLevel.h"
 
 #include <cmath>
@@ -10,7 +10,7 @@ IMPLEMENT_SERIAL(CGrScale, CObject, 0)
 
 namespace {
 
-using namespace ph::old;
+using namespace fw::le;
 
 constexpr unsigned kFlags = 0, kOrder = 2, kRangeMin = 4, kRangeMax = 8, kZoneMin = 12,
                    kZoneMax = 16, kName = 20, kUnit = 28;

@@ -3,7 +3,7 @@
 #include "framework/core/Archive.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/File.h"
-#include "kernel/present/GrRecordBytes.h"
+#include "framework/core/ByteFields.h"
 #include "kernel/present/PhHelpers.h"
 #include "kernel/present/PhUpgradeLevel.h"
 
@@ -16,7 +16,7 @@ IMPLEMENT_SERIAL(CGrVal, CObject, 0)
 
 namespace {
 
-using namespace ph::old;
+using namespace fw::le;
 
 // Offsets in the head of the record at every level but 3.
 constexpr unsigned kCount = 0, kScale = 4, kFlags = 6, kSpare = 10, kName = 14, kUnit = 22,

@@ -3,7 +3,7 @@
 #include "framework/core/Archive.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/File.h"
-#include "kernel/present/GrRecordBytes.h"
+#include "framework/core/ByteFields.h"
 #include "kernel/present/PhHelpers.h"
 #include "kernel/present/PhUpgradeLevel.h"
 
@@ -14,7 +14,7 @@ IMPLEMENT_SERIAL(CSigVal, CObject, 0)
 
 namespace {
 
-using namespace ph::old;
+using namespace fw::le;
 
 // Offsets in the head of the record at every level but 3.
 constexpr unsigned kCount = 0, kChangeCount = 4, kScale = 6, kAddScale = 8, kFlags = 10,

@@ -6,7 +6,7 @@
 #include "framework/core/Path.h"
 #include "framework/core/String.h"
 #include "kernel/present/PhModlMsg.h"
-#include "kernel/records/RegisterBytes.h"
+#include "framework/core/ByteFields.h"
 
 #include <algorithm>
 #include <array>
@@ -22,6 +22,9 @@
 #include <vector>
 
 namespace reg {
+
+using namespace fw::le;
+
 namespace {
 
 // Village record fields.
@@ -412,13 +415,13 @@ struct Village {
 
 void EncodeVillage(const Village& v, uint8_t* p) {
     std::memset(p, 0, reg::kVillageSize);
-    reg::PutU16(p + reg::kVilUnit, v.unit);
-    reg::PutU16(p + reg::kVilCode, v.code);
-    reg::PutText(p + reg::kVilName, v.name, reg::kVilNameSize);
-    reg::PutI32(p + reg::kVilStations, v.stations);
-    reg::PutI32(p + reg::kVilNetworks, v.networks);
-    reg::PutU32(p + reg::kVilFirstStation, v.firstStation);
-    reg::PutU32(p + reg::kVilFirstNetwork, v.firstNetwork);
+    fw::le::PutU16(p + reg::kVilUnit, v.unit);
+    fw::le::PutU16(p + reg::kVilCode, v.code);
+    fw::le::PutText(p + reg::kVilName, v.name, reg::kVilNameSize);
+    fw::le::PutI32(p + reg::kVilStations, v.stations);
+    fw::le::PutI32(p + reg::kVilNetworks, v.networks);
+    fw::le::PutU32(p + reg::kVilFirstStation, v.firstStation);
+    fw::le::PutU32(p + reg::kVilFirstNetwork, v.firstNetwork);
 }
 
 // The first village of that code or a higher one; a binary search when the table is ordered by
@@ -433,7 +436,7 @@ std::vector<Village>::iterator FirstNotBelow(std::vector<Village>& villages, boo
 }
 
 uint16_t VillageUnit(const uint8_t* p) {
-    return reg::GetU16(p + reg::kVilUnit);
+    return fw::le::GetU16(p + reg::kVilUnit);
 }
 
 } // namespace
@@ -573,10 +576,10 @@ ImportResult GenerateVuxFromVillages(const char* folder) {
     std::array<uint8_t, reg::kVuxSize> bytes{};
     for (const Unit& unit : units) {
         std::fill(bytes.begin(), bytes.end(), uint8_t{0});
-        reg::PutU16(bytes.data() + reg::kVuxUnit, unit.number);
-        reg::PutU32(bytes.data() + reg::kVuxCount, static_cast<uint32_t>(unit.offsets.size()));
+        fw::le::PutU16(bytes.data() + reg::kVuxUnit, unit.number);
+        fw::le::PutU32(bytes.data() + reg::kVuxCount, static_cast<uint32_t>(unit.offsets.size()));
         for (size_t k = 0; k < unit.offsets.size(); ++k)
-            reg::PutU32(bytes.data() + reg::kVuxOffsets + 4 * k, unit.offsets[k]);
+            fw::le::PutU32(bytes.data() + reg::kVuxOffsets + 4 * k, unit.offsets[k]);
         vux.Append(bytes.data(), bytes.size());
     }
     vux.Commit();
@@ -592,7 +595,7 @@ int GetGlobalIdViaKorvu(long lGlobalId, DTSPOL* pStation, NNPOL* pNetwork, const
     reg::RecordReader records(file, path, size);
     try {
         while (const uint8_t* bytes = records.Next()) {
-            if (reg::GetI32(bytes) != lGlobalId) continue;
+            if (fw::le::GetI32(bytes) != lGlobalId) continue;
             if (bNetwork) {
                 if (pNetwork)
                     *pNetwork = reg::DecodeNnPol(

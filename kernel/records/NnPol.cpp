@@ -1,10 +1,13 @@
 #include "kernel/records/NnPol.h"
 
-#include "kernel/records/RegisterBytes.h"
+#include "framework/core/ByteFields.h"
 
 #include <algorithm>
 
 namespace reg {
+
+using namespace fw::le;
+
 namespace {
 
 constexpr size_t kGlobalId = 0;
