@@ -1,5 +1,6 @@
 #include "kernel/comm/MailboxFile.h"
 
+#include "framework/core/ByteFields.h"
 #include "framework/core/Exceptions.h"
 
 #include <algorithm>
@@ -39,21 +40,6 @@ constexpr uint32_t kBlockTable = 6;
 
 constexpr uint32_t kMoveChunk = 64 * 1024;
 
-uint16_t Get16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-uint32_t Get32(const uint8_t* p) {
-    return uint32_t{Get16(p)} | (uint32_t{Get16(p + 2)} << 16);
-}
-void Put16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(uint8_t* p, uint32_t v) {
-    Put16(p, v);
-    Put16(p + 2, v >> 16);
-}
-
 [[noreturn]] void Damaged(const char* what) {
     throw CArchiveException(CArchiveException::badIndex, std::string("mailbox file: ") + what);
 }
@@ -61,44 +47,44 @@ void Put32(uint8_t* p, uint32_t v) {
 } // namespace
 
 void EncodeHead(const MailHead& head, uint8_t* out) {
-    Put16(out + kHeadVersion, head.version);
-    Put32(out + kHeadTime, head.time);
-    Put16(out + kHeadDevices, head.devices);
-    Put16(out + kHeadCapacity, head.capacity);
-    Put32(out + kHeadEnd, head.end);
+    fw::le::PutU16(out + kHeadVersion, head.version);
+    fw::le::PutU32(out + kHeadTime, head.time);
+    fw::le::PutU16(out + kHeadDevices, head.devices);
+    fw::le::PutU16(out + kHeadCapacity, head.capacity);
+    fw::le::PutU32(out + kHeadEnd, head.end);
 }
 
 MailHead DecodeHead(const uint8_t* in) {
     MailHead head;
-    head.version = Get16(in + kHeadVersion);
-    head.time = Get32(in + kHeadTime);
-    head.devices = Get16(in + kHeadDevices);
-    head.capacity = Get16(in + kHeadCapacity);
-    head.end = Get32(in + kHeadEnd);
+    head.version = fw::le::GetU16(in + kHeadVersion);
+    head.time = fw::le::GetU32(in + kHeadTime);
+    head.devices = fw::le::GetU16(in + kHeadDevices);
+    head.capacity = fw::le::GetU16(in + kHeadCapacity);
+    head.end = fw::le::GetU32(in + kHeadEnd);
     return head;
 }
 
 void EncodeDevice(const MailDevice& dev, uint8_t* out) {
-    Put16(out + kDevObject, dev.object);
-    Put16(out + kDevTypeId, dev.typeId);
-    Put16(out + kDevTypeWord, dev.typeWord);
-    Put16(out + kDevFirmware, dev.firmware);
-    Put16(out + kDevFunction, dev.function);
-    Put16(out + kDevRecords, dev.records);
-    Put16(out + kDevCapacity, dev.capacity);
-    Put32(out + kDevTable, dev.table);
+    fw::le::PutU16(out + kDevObject, dev.object);
+    fw::le::PutU16(out + kDevTypeId, dev.typeId);
+    fw::le::PutU16(out + kDevTypeWord, dev.typeWord);
+    fw::le::PutU16(out + kDevFirmware, dev.firmware);
+    fw::le::PutU16(out + kDevFunction, dev.function);
+    fw::le::PutU16(out + kDevRecords, dev.records);
+    fw::le::PutU16(out + kDevCapacity, dev.capacity);
+    fw::le::PutU32(out + kDevTable, dev.table);
 }
 
 MailDevice DecodeDevice(const uint8_t* in) {
     MailDevice dev;
-    dev.object = Get16(in + kDevObject);
-    dev.typeId = Get16(in + kDevTypeId);
-    dev.typeWord = Get16(in + kDevTypeWord);
-    dev.firmware = Get16(in + kDevFirmware);
-    dev.function = Get16(in + kDevFunction);
-    dev.records = Get16(in + kDevRecords);
-    dev.capacity = Get16(in + kDevCapacity);
-    dev.table = Get32(in + kDevTable);
+    dev.object = fw::le::GetU16(in + kDevObject);
+    dev.typeId = fw::le::GetU16(in + kDevTypeId);
+    dev.typeWord = fw::le::GetU16(in + kDevTypeWord);
+    dev.firmware = fw::le::GetU16(in + kDevFirmware);
+    dev.function = fw::le::GetU16(in + kDevFunction);
+    dev.records = fw::le::GetU16(in + kDevRecords);
+    dev.capacity = fw::le::GetU16(in + kDevCapacity);
+    dev.table = fw::le::GetU32(in + kDevTable);
     return dev;
 }
 
@@ -107,9 +93,9 @@ void EncodeRecord(const MailRecord& rec, uint8_t* out) {
     out[kRecItemSize] = static_cast<uint8_t>(rec.itemSize);
     out[kRecScheme] = static_cast<uint8_t>(rec.scheme);
     out[kRecFlags] = static_cast<uint8_t>(rec.flags);
-    Put16(out + kRecBlockSize, rec.blockSize);
-    Put32(out + kRecDataOffset, rec.dataOffset);
-    Put32(out + kRecDataLength, rec.dataLength);
+    fw::le::PutU16(out + kRecBlockSize, rec.blockSize);
+    fw::le::PutU32(out + kRecDataOffset, rec.dataOffset);
+    fw::le::PutU32(out + kRecDataLength, rec.dataLength);
 }
 
 MailRecord DecodeRecord(const uint8_t* in) {
@@ -118,9 +104,9 @@ MailRecord DecodeRecord(const uint8_t* in) {
     rec.itemSize = in[kRecItemSize];
     rec.scheme = in[kRecScheme];
     rec.flags = in[kRecFlags];
-    rec.blockSize = Get16(in + kRecBlockSize);
-    rec.dataOffset = Get32(in + kRecDataOffset);
-    rec.dataLength = Get32(in + kRecDataLength);
+    rec.blockSize = fw::le::GetU16(in + kRecBlockSize);
+    rec.dataOffset = fw::le::GetU32(in + kRecDataOffset);
+    rec.dataLength = fw::le::GetU32(in + kRecDataLength);
     return rec;
 }
 
@@ -208,13 +194,13 @@ void MailboxFile::WriteRecord(const MailDevice& dev, uint32_t index, const MailR
 MailBlockHead MailboxFile::ReadBlockHead(const MailRecord& rec) {
     uint8_t bytes[kMailBlockHeadSize];
     ReadAt(rec.dataOffset, bytes, kMailBlockHeadSize);
-    return MailBlockHead{Get16(bytes + kBlockPerBlock), Get32(bytes + kBlockRing)};
+    return MailBlockHead{fw::le::GetU16(bytes + kBlockPerBlock), fw::le::GetU32(bytes + kBlockRing)};
 }
 
 uint32_t MailboxFile::ReadBlockOffset(const MailRecord& rec, uint64_t block) {
     uint8_t bytes[4];
     ReadAt(rec.dataOffset + kBlockTable + block * 4, bytes, 4);
-    return Get32(bytes);
+    return fw::le::GetU32(bytes);
 }
 
 void MailboxFile::ReadAt(uint64_t pos, void* buffer, uint32_t count) {

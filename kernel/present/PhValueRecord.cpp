@@ -1,5 +1,6 @@
 #include "kernel/present/PhValueRecord.h"
 
+#include "framework/core/ByteFields.h"
 #include "framework/core/Archive.h"
 #include "framework/core/File.h"
 #include "kernel/present/PhHelpers.h"
@@ -16,17 +17,6 @@ namespace ph {
 namespace {
 
 constexpr DWORD kBitsFlag = 0x0004;
-
-void PutU32(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-    p[2] = static_cast<uint8_t>(v >> 16);
-    p[3] = static_cast<uint8_t>(v >> 24);
-}
-
-uint32_t GetU32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
 
 // Up to the terminating zero (at most size - 1 characters), zeros behind.
 void PutText(uint8_t* p, const char* field, size_t size) {
@@ -61,38 +51,38 @@ void SetField(char* field, size_t size, const char* text) {
 
 void EncodeValueHead(const ValueRecord& r, std::span<uint8_t, kValueHeadSize> out) {
     uint8_t* p = out.data();
-    PutU32(p + kValFlags, r.flags);
+    fw::le::PutU32(p + kValFlags, r.flags);
     PutText(p + kValName, r.name, sizeof r.name);
     PutText(p + kValUnit, r.unit, sizeof r.unit);
     PutText(p + kValClass, r.valClass, sizeof r.valClass);
     PutText(p + kValAddName, r.addName, sizeof r.addName);
     PutText(p + kValAddUnit, r.addUnit, sizeof r.addUnit);
     PutText(p + kValAddClass, r.addClass, sizeof r.addClass);
-    PutU32(p + kValCount, r.count);
-    PutU32(p + kValFirstPos, r.firstPos);
-    PutU32(p + kValAddCount, r.addCount);
-    PutU32(p + kValColor, r.color);
-    PutU32(p + kValScale, static_cast<uint32_t>(r.scale));
-    PutU32(p + kValAddScale, static_cast<uint32_t>(r.addScale));
-    PutU32(p + kValSpare, r.spare);
+    fw::le::PutU32(p + kValCount, r.count);
+    fw::le::PutU32(p + kValFirstPos, r.firstPos);
+    fw::le::PutU32(p + kValAddCount, r.addCount);
+    fw::le::PutU32(p + kValColor, r.color);
+    fw::le::PutU32(p + kValScale, static_cast<uint32_t>(r.scale));
+    fw::le::PutU32(p + kValAddScale, static_cast<uint32_t>(r.addScale));
+    fw::le::PutU32(p + kValSpare, r.spare);
 }
 
 void DecodeValueHead(std::span<const uint8_t, kValueHeadSize> in, ValueRecord& r) {
     const uint8_t* p = in.data();
-    r.flags = GetU32(p + kValFlags);
+    r.flags = fw::le::GetU32(p + kValFlags);
     GetText(p + kValName, r.name, sizeof r.name);
     GetText(p + kValUnit, r.unit, sizeof r.unit);
     GetText(p + kValClass, r.valClass, sizeof r.valClass);
     GetText(p + kValAddName, r.addName, sizeof r.addName);
     GetText(p + kValAddUnit, r.addUnit, sizeof r.addUnit);
     GetText(p + kValAddClass, r.addClass, sizeof r.addClass);
-    r.count = GetU32(p + kValCount);
-    r.firstPos = GetU32(p + kValFirstPos);
-    r.addCount = GetU32(p + kValAddCount);
-    r.color = GetU32(p + kValColor);
-    r.scale = static_cast<int32_t>(GetU32(p + kValScale));
-    r.addScale = static_cast<int32_t>(GetU32(p + kValAddScale));
-    r.spare = GetU32(p + kValSpare);
+    r.count = fw::le::GetU32(p + kValCount);
+    r.firstPos = fw::le::GetU32(p + kValFirstPos);
+    r.addCount = fw::le::GetU32(p + kValAddCount);
+    r.color = fw::le::GetU32(p + kValColor);
+    r.scale = static_cast<int32_t>(fw::le::GetU32(p + kValScale));
+    r.addScale = static_cast<int32_t>(fw::le::GetU32(p + kValAddScale));
+    r.spare = fw::le::GetU32(p + kValSpare);
 }
 
 void EncodeValueTail(const ValueRecord& r, std::span<uint8_t> out) {
@@ -106,11 +96,11 @@ void EncodeValueTail(const ValueRecord& r, std::span<uint8_t> out) {
             p += sizeof name;
         }
     }
-    PutU32(p, static_cast<uint32_t>(r.penWidth));
-    PutU32(p + 4, r.headerSize);
-    PutU32(p + 8, r.reserve1);
-    PutU32(p + 12, r.reserve2);
-    PutU32(p + 16, r.blockSize);
+    fw::le::PutU32(p, static_cast<uint32_t>(r.penWidth));
+    fw::le::PutU32(p + 4, r.headerSize);
+    fw::le::PutU32(p + 8, r.reserve1);
+    fw::le::PutU32(p + 12, r.reserve2);
+    fw::le::PutU32(p + 16, r.blockSize);
 }
 
 void DecodeValueTail(std::span<const uint8_t> in, ValueRecord& r) {
@@ -124,11 +114,11 @@ void DecodeValueTail(std::span<const uint8_t> in, ValueRecord& r) {
             p += sizeof name;
         }
     }
-    r.penWidth = static_cast<int32_t>(GetU32(p));
-    r.headerSize = GetU32(p + 4);
-    r.reserve1 = GetU32(p + 8);
-    r.reserve2 = GetU32(p + 12);
-    r.blockSize = GetU32(p + 16);
+    r.penWidth = static_cast<int32_t>(fw::le::GetU32(p));
+    r.headerSize = fw::le::GetU32(p + 4);
+    r.reserve1 = fw::le::GetU32(p + 8);
+    r.reserve2 = fw::le::GetU32(p + 12);
+    r.blockSize = fw::le::GetU32(p + 16);
 }
 
 } // namespace ph
