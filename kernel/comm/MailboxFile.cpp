@@ -194,7 +194,8 @@ void MailboxFile::WriteRecord(const MailDevice& dev, uint32_t index, const MailR
 MailBlockHead MailboxFile::ReadBlockHead(const MailRecord& rec) {
     uint8_t bytes[kMailBlockHeadSize];
     ReadAt(rec.dataOffset, bytes, kMailBlockHeadSize);
-    return MailBlockHead{fw::le::GetU16(bytes + kBlockPerBlock), fw::le::GetU32(bytes + kBlockRing)};
+    return MailBlockHead{fw::le::GetU16(bytes + kBlockPerBlock),
+                         fw::le::GetU32(bytes + kBlockRing)};
 }
 
 uint32_t MailboxFile::ReadBlockOffset(const MailRecord& rec, uint64_t block) {

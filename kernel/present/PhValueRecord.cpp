@@ -1,7 +1,7 @@
 #include "kernel/present/PhValueRecord.h"
 
-#include "framework/core/ByteFields.h"
 #include "framework/core/Archive.h"
+#include "framework/core/ByteFields.h"
 #include "framework/core/File.h"
 #include "kernel/present/PhHelpers.h"
 #include "kernel/present/PhValue.h"
