@@ -6,7 +6,7 @@
 #include "framework/gui/IconResources.h"
 #include "framework/gui/QtMessageService.h"
 #include "framework/gui/QtText.h"
-#include "kernel/present/KexbaseLib.h"
+#include "kernel/KexbaseLib.h"
 #include "plugins/brixo/BrixoLib.h"
 #include "plugins/kvt/KvtLib.h"
 #include "plugins/qumar/QumarLib.h"

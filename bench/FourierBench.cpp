@@ -3,10 +3,10 @@
 // calls, every sample read on its own) on the same window, and against one pass summing
 // the window's samples. Targets: shared at least 4x faster than literal for 8 waveforms, with
 // identical results (checked in the tests). Items are (waveform, harmonic, sample) terms.
-#include "kernel/present/PhEventSignal.h"
-#include "kernel/present/PhFourier.h"
-#include "kernel/present/PhValue.h"
-#include "kernel/present/tests/PhFourierOracle.h"
+#include "kernel/model/PhEventSignal.h"
+#include "kernel/analysis/PhFourier.h"
+#include "kernel/model/PhValue.h"
+#include "kernel/analysis/tests/PhFourierOracle.h"
 
 #include <benchmark/benchmark.h>
 

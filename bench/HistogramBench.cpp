@@ -2,12 +2,12 @@
 // boundary walk one class at a time, the class search in use (ph::HistoClasses) and the whole
 // CreateAsHisto against the anchor: one pass that finds the lowest and highest sample of the same
 // values through CPhValue::Get. Target: CreateAsHisto within 3x the pass.
-#include "kernel/present/PhHelpers.h"
-#include "kernel/present/PhHistogram.h"
-#include "kernel/present/PhPresentation.h"
-#include "kernel/present/PhScale.h"
-#include "kernel/present/PhValue.h"
-#include "kernel/present/PhValueGraph.h"
+#include "kernel/base/PhHelpers.h"
+#include "kernel/analysis/PhHistogram.h"
+#include "kernel/model/PhPresentation.h"
+#include "kernel/model/PhScale.h"
+#include "kernel/model/PhValue.h"
+#include "kernel/model/PhValueGraph.h"
 
 #include <benchmark/benchmark.h>
 

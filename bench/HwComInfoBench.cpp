@@ -9,7 +9,7 @@
 #include "framework/core/RegistryStore.h"
 #include "kernel/comm/HwComInfo.h"
 #include "kernel/comm/HwFrame.h"
-#include "kernel/present/PhProfile.h"
+#include "kernel/base/PhProfile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,12 +10,12 @@
 // All three end with fsync, which the export does before the rename.
 #include "framework/core/File.h"
 #include "framework/core/Numbers.h"
-#include "kernel/present/DbFile.h"
-#include "kernel/present/KexbaseLib.h"
-#include "kernel/present/PhTableExport.h"
-#include "kernel/present/PhTimeFunc.h"
-#include "kernel/present/PhTimeGraph.h"
-#include "kernel/present/PhValue.h"
+#include "kernel/export/DbFile.h"
+#include "kernel/KexbaseLib.h"
+#include "kernel/export/PhTableExport.h"
+#include "kernel/base/PhTimeFunc.h"
+#include "kernel/model/PhTimeGraph.h"
+#include "kernel/model/PhValue.h"
 
 #include <benchmark/benchmark.h>
 

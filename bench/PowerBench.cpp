@@ -2,9 +2,9 @@
 // 15 minutes and 1 hour. The period walk in use (ph::PeriodEnergy) and the same walk testing each
 // boundary through the calendar fields (IsThisTime) against the anchor: one pass summing the same
 // floats. Target: the energy within 2x the pass.
-#include "kernel/present/PhHelpers.h"
-#include "kernel/present/PhPower.h"
-#include "kernel/present/PhTimeFunc.h"
+#include "kernel/base/PhHelpers.h"
+#include "kernel/analysis/PhPower.h"
+#include "kernel/base/PhTimeFunc.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 // - BlitCachedImage: the physical baseline, a window of the same size that repaints itself by
 //   blitting a cached image of its size.
 // - FullRepaint: the whole view with the graph rendered again.
-#include "kernel/present/tests/PhPresViewTestSupport.h"
+#include "kernel/view/tests/PhPresViewTestSupport.h"
 
 #include "framework/gui/Wnd.h"
 

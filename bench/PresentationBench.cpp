@@ -6,10 +6,10 @@
 // against one pass summing start + p x step (target: within 10x).
 #include "framework/core/Archive.h"
 #include "framework/core/File.h"
-#include "kernel/present/KexbaseLib.h"
-#include "kernel/present/PhTimeFunc.h"
-#include "kernel/present/PhTimeGraph.h"
-#include "kernel/present/PhValue.h"
+#include "kernel/KexbaseLib.h"
+#include "kernel/base/PhTimeFunc.h"
+#include "kernel/model/PhTimeGraph.h"
+#include "kernel/model/PhValue.h"
 
 #include <benchmark/benchmark.h>
 

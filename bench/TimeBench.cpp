@@ -1,7 +1,7 @@
 // Calendar conversions: one million OurLocaltime and OurMktime calls against the C library's
 // gmtime_r and timegm on the same instants (1951 to 2049, where both calendars agree), in the
 // same run. Target: no slower than the C library.
-#include "kernel/present/PhTimeFunc.h"
+#include "kernel/base/PhTimeFunc.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // Painting 30 values of a smooth signal into a 1,600 x 900 image with the thinning, at three
 // record lengths, against QPainter drawing prebuilt polylines of the same number of points.
 #include "framework/gui/DC.h"
-#include "kernel/present/PhValue.h"
-#include "kernel/present/PhValuePaint.h"
-#include "kernel/present/PhValuePaintGeometry.h"
+#include "kernel/model/PhValue.h"
+#include "kernel/model/PhValuePaint.h"
+#include "kernel/model/PhValuePaintGeometry.h"
 
 #include <QImage>
 #include <QPainter>

@@ -4,7 +4,7 @@
 #include "framework/core/ProcessLock.h"
 #include "framework/core/Resources.h"
 #include "framework/testsupport/TempDir.h"
-#include "kernel/present/KexbaseLib.h"
+#include "kernel/KexbaseLib.h"
 
 #include <QApplication>
 #include <QMainWindow>

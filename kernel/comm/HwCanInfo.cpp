@@ -1,7 +1,7 @@
 #include "kernel/comm/HwCanInfo.h"
 
 #include "framework/core/Archive.h"
-#include "kernel/present/PhProfile.h"
+#include "kernel/base/PhProfile.h"
 
 IMPLEMENT_SERIAL(CHwCanInfo, CHwRemoteInfo, 0)
 

@@ -5,10 +5,10 @@
 #include "framework/core/Path.h"
 #include "framework/core/Resources.h"
 #include "framework/core/WinTypes.h"
-#include "kernel/present/PhMessages.h"
-#include "kernel/present/PhProfile.h"
-#include "kernel/present/PhTime.h"
-#include "kernel/present/PhTimeFunc.h"
+#include "kernel/base/PhMessages.h"
+#include "kernel/base/PhProfile.h"
+#include "kernel/base/PhTime.h"
+#include "kernel/base/PhTimeFunc.h"
 
 #include <sys/statvfs.h>
 

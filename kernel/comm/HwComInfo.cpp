@@ -4,8 +4,8 @@
 #include "framework/core/MessageService.h"
 #include "framework/core/SerialPort.h"
 #include "kernel/comm/HwFrame.h"
-#include "kernel/present/PhMessages.h"
-#include "kernel/present/PhProfile.h"
+#include "kernel/base/PhMessages.h"
+#include "kernel/base/PhProfile.h"
 
 #include <algorithm>
 #include <chrono>

@@ -5,8 +5,8 @@
 #include "framework/core/Resources.h"
 #include "kernel/comm/HwFrame.h"
 #include "kernel/comm/HwStatusMsg.h"
-#include "kernel/present/PhMessages.h"
-#include "kernel/present/PhUpgradeLevel.h"
+#include "kernel/base/PhMessages.h"
+#include "kernel/base/PhUpgradeLevel.h"
 
 #include <chrono>
 #include <cstring>

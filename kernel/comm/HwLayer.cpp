@@ -3,8 +3,8 @@
 #include "framework/core/SerialPort.h"
 #include "kernel/comm/HwComInfo.h"
 #include "kernel/comm/HwInfo.h"
-#include "kernel/present/PhMessages.h"
-#include "kernel/present/PhProfile.h"
+#include "kernel/base/PhMessages.h"
+#include "kernel/base/PhProfile.h"
 
 namespace hw {
 

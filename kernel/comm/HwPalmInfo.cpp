@@ -5,7 +5,7 @@
 #include "framework/core/Path.h"
 #include "framework/core/Resources.h"
 #include "kernel/comm/HwFrame.h"
-#include "kernel/present/PhProfile.h"
+#include "kernel/base/PhProfile.h"
 
 #include <algorithm>
 #include <cctype>

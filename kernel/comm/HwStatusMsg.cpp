@@ -2,7 +2,7 @@
 
 #include "framework/gui/DialogTemplates.h"
 #include "framework/gui/StdIds.h"
-#include "kernel/present/PhCenterDialog.h"
+#include "kernel/base/PhCenterDialog.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>

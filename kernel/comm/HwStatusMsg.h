@@ -2,7 +2,7 @@
 // The transfer status windows of the communication layer: modeless progress dialogs with a
 // Cancel button, made current as the progress sink while a transfer runs (CHwInfo).
 
-#include "kernel/present/PhDlgModlMsg.h"
+#include "kernel/base/PhDlgModlMsg.h"
 
 namespace fw {
 class ResourceModule;

@@ -7,7 +7,7 @@
 #include "framework/gui/IconResources.h"
 #include "framework/gui/ListBox.h"
 #include "framework/gui/Wnd.h"
-#include "kernel/present/PhMessages.h"
+#include "kernel/base/PhMessages.h"
 #include "kernel/records/DeviceType.h"
 
 #include <QGroupBox>

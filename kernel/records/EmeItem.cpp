@@ -2,11 +2,11 @@
 
 #include "framework/core/Archive.h"
 #include "framework/core/Resources.h"
-#include "kernel/present/PhMessages.h"
-#include "kernel/present/PhProfile.h"
-#include "kernel/present/PhTime.h"
-#include "kernel/present/PhTimeFunc.h"
-#include "kernel/present/PhUpgradeLevel.h"
+#include "kernel/base/PhMessages.h"
+#include "kernel/base/PhProfile.h"
+#include "kernel/base/PhTime.h"
+#include "kernel/base/PhTimeFunc.h"
+#include "kernel/base/PhUpgradeLevel.h"
 #include "kernel/records/DeviceType.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 #include "framework/gui/StdIds.h"
 #include "framework/gui/View.h"
 #include "framework/gui/WinApp.h"
-#include "kernel/present/PhPrintHeader.h"
-#include "kernel/present/PhReportDoc.h"
+#include "kernel/look/PhPrintHeader.h"
+#include "kernel/export/PhReportDoc.h"
 #include "kernel/records/KexalDocTemplate.h"
 
 #include <string>

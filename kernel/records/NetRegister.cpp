@@ -5,7 +5,7 @@
 #include "framework/core/Numbers.h"
 #include "framework/core/Path.h"
 #include "framework/core/String.h"
-#include "kernel/present/PhModlMsg.h"
+#include "kernel/base/PhModlMsg.h"
 #include "framework/core/ByteFields.h"
 
 #include <algorithm>

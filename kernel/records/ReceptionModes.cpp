@@ -2,7 +2,7 @@
 
 #include "framework/core/Exceptions.h"
 #include "framework/core/File.h"
-#include "kernel/present/PhProfile.h"
+#include "kernel/base/PhProfile.h"
 #include "kernel/records/DeviceType.h"
 
 #include <algorithm>

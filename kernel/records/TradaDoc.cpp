@@ -6,8 +6,8 @@
 #include "framework/core/MessageService.h"
 #include "framework/core/Resources.h"
 #include "framework/gui/View.h"
-#include "kernel/present/PhPrintHeader.h"
-#include "kernel/present/PhUpgradeLevel.h"
+#include "kernel/look/PhPrintHeader.h"
+#include "kernel/base/PhUpgradeLevel.h"
 #include "kernel/records/DeviceType.h"
 #include "kernel/records/TradaPoznDlg.h"
 

@@ -5,7 +5,7 @@
 #include "framework/core/Archive.h"
 #include "framework/core/File.h"
 #include "kernel/comm/HwCanInfo.h"
-#include "kernel/present/PhProfile.h"
+#include "kernel/base/PhProfile.h"
 
 #include <cstring>
 #include <memory>

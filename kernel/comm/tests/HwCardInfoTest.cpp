@@ -2,9 +2,9 @@
 
 #include "framework/core/Archive.h"
 #include "kernel/comm/tests/CardTestSupport.h"
-#include "kernel/present/PhDlgModlMsg.h"
-#include "kernel/present/PhTime.h"
-#include "kernel/present/PhTimeFunc.h"
+#include "kernel/base/PhDlgModlMsg.h"
+#include "kernel/base/PhTime.h"
+#include "kernel/base/PhTimeFunc.h"
 
 #include <gtest/gtest.h>
 

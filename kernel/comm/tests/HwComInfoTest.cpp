@@ -4,7 +4,7 @@
 #include "HwTestSupport.h"
 
 #include "kernel/comm/HwFrame.h"
-#include "kernel/present/PhProfile.h"
+#include "kernel/base/PhProfile.h"
 #include "tools/recsim/RecorderSim.h"
 
 #include <chrono>

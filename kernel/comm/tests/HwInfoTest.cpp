@@ -9,8 +9,8 @@
 #include "framework/gui/Dialog.h"
 #include "kernel/comm/HwFrame.h"
 #include "kernel/comm/HwLayer.h"
-#include "kernel/present/PhProfile.h"
-#include "kernel/present/PhUpgradeLevel.h"
+#include "kernel/base/PhProfile.h"
+#include "kernel/base/PhUpgradeLevel.h"
 
 #include <functional>
 #include <pty.h>

@@ -6,7 +6,7 @@
 #include "framework/gui/ListBox.h"
 #include "framework/tests/DialogTestKit.h"
 #include "kernel/comm/tests/CardTestSupport.h"
-#include "kernel/present/PhProfile.h"
+#include "kernel/base/PhProfile.h"
 #include "kernel/records/DeviceType.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 #include "framework/core/Archive.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/File.h"
-#include "kernel/present/PhProfile.h"
-#include "kernel/present/PhTime.h"
-#include "kernel/present/PhTimeFunc.h"
-#include "kernel/present/PhUpgradeLevel.h"
-#include "kernel/present/tests/PhArchiveBytes.h"
+#include "kernel/base/PhProfile.h"
+#include "kernel/base/PhTime.h"
+#include "kernel/base/PhTimeFunc.h"
+#include "kernel/base/PhUpgradeLevel.h"
+#include "kernel/testsupport/PhArchiveBytes.h"
 #include "kernel/records/tests/EmeItemTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "framework/core/Exceptions.h"
 #include "framework/testsupport/TempDir.h"
-#include "kernel/present/PhModlMsg.h"
+#include "kernel/base/PhModlMsg.h"
 
 #include <gtest/gtest.h>
 

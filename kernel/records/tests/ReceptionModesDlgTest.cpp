@@ -4,7 +4,7 @@
 #include "framework/gui/ListBox.h"
 #include "framework/tests/DialogTestKit.h"
 #include "framework/testsupport/MemorySettings.h"
-#include "kernel/present/PhProfile.h"
+#include "kernel/base/PhProfile.h"
 #include "kernel/records/tests/EmeItemTestSupport.h"
 
 #include <gtest/gtest.h>

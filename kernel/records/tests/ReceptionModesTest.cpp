@@ -3,8 +3,8 @@
 #include "framework/core/Exceptions.h"
 #include "framework/core/File.h"
 #include "framework/testsupport/MemorySettings.h"
-#include "kernel/present/PhProfile.h"
-#include "kernel/present/tests/PhArchiveBytes.h"
+#include "kernel/base/PhProfile.h"
+#include "kernel/testsupport/PhArchiveBytes.h"
 #include "kernel/records/tests/EmeItemTestSupport.h"
 
 #include <gtest/gtest.h>

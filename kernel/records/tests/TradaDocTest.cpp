@@ -3,8 +3,8 @@
 #include "framework/core/Archive.h"
 #include "framework/core/File.h"
 #include "framework/testsupport/TempDir.h"
-#include "kernel/present/PhPrintHeader.h"
-#include "kernel/present/PhUpgradeLevel.h"
+#include "kernel/look/PhPrintHeader.h"
+#include "kernel/base/PhUpgradeLevel.h"
 
 #include <gtest/gtest.h>
 

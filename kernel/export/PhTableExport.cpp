@@ -1,0 +1,395 @@
+#include "kernel/export/PhTableExport.h"
+
+#include "framework/core/File.h"
+#include "framework/core/MessageService.h"
+#include "framework/core/Numbers.h"
+#include "framework/core/Path.h"
+#include "framework/gui/CmdTarget.h"
+#include "kernel/export/DbFile.h"
+#include "kernel/model/PhEventSignal.h"
+#include "kernel/base/PhHelpers.h"
+#include "kernel/base/PhMessages.h"
+#include "kernel/base/PhModlMsg.h"
+#include "kernel/model/PhPresentation.h"
+#include "kernel/base/PhProfile.h"
+#include "kernel/base/PhTimeFunc.h"
+#include "kernel/model/PhTimeGraph.h"
+#include "kernel/model/PhValue.h"
+#include "kernel/model/PhValueGraph.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <random>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr fw::StringResource kStrings[] = {
+    {IDS_PH_EXPORT_FAILED, "Export to DBF|The table %s was not written.\n%s"},
+    {IDS_PH_EXPORT_COLUMNS, "A table holds at most 256 columns; this graph needs %d."},
+    {IDS_PH_EXPORT_STRUCT, "The graph's columns cannot be described as a dBase table."},
+    {IDS_PH_EXPORT_PROGRESS, "Export to DBF %s"},
+};
+
+// Coordinate column names by mode 0 / 1 / 2.
+constexpr const char* kDateNames[] = {"DATUM", "DATE", "DAT"};
+constexpr const char* kTimeNames[] = {"CAS", "TIME", "CAS"};
+
+const char* ByMode(const char* const (&names)[3], int mode) {
+    return names[mode >= 0 && mode < 3 ? mode : PH_EXPORT_NAMES_CZ];
+}
+
+// Fills places from the first; returns how many fitted.
+int Place(std::span<CString> names, std::span<CString> types,
+          std::initializer_list<std::pair<const char*, const char*>> columns) {
+    int n = 0;
+    for (const auto& [name, type] : columns) {
+        if (static_cast<size_t>(n) >= names.size() || static_cast<size_t>(n) >= types.size()) break;
+        names[static_cast<size_t>(n)] = name;
+        types[static_cast<size_t>(n)] = type;
+        ++n;
+    }
+    return n;
+}
+
+// "hh:mm:ss" of a time value.
+void TimeOfDayText(int64_t time, char (&text)[9]) {
+    SYSTEMTIME st{};
+    OurLocaltime(st, time);
+    const unsigned parts[] = {st.wHour, st.wMinute, st.wSecond};
+    for (int i = 0; i < 3; ++i) {
+        text[3 * i] = static_cast<char>('0' + parts[i] / 10 % 10);
+        text[3 * i + 1] = static_cast<char>('0' + parts[i] % 10);
+        if (i < 2) text[3 * i + 2] = ':';
+    }
+    text[8] = 0;
+}
+
+CString FailureText(const char* path, const CString& reason) {
+    CString text;
+    text.Format(LoadChars(IDS_PH_EXPORT_FAILED), path ? path : "", reason.c_str());
+    return text;
+}
+
+void ShowFailure(const char* path, const CString& reason) {
+    PropsMsg(FailureText(path, reason), MB_OK | MB_ICONEXCLAMATION);
+}
+
+// The table is written beside its file under a temporary name and renamed over it only when
+// complete; until then the file at the path stays as it was, and the temporary file goes when
+// this ends without Commit.
+class AsideFile {
+public:
+    explicit AsideFile(const char* path) : m_path(path ? path : "") {}
+    AsideFile(const AsideFile&) = delete;
+    AsideFile& operator=(const AsideFile&) = delete;
+    ~AsideFile() {
+        m_table.Abort();
+        if (!m_fsTemp.empty()) {
+            std::error_code ec;
+            std::filesystem::remove(m_fsTemp, ec);
+        }
+    }
+
+    // Opens the temporary table. A file already at the path must be one we may write: it is
+    // opened and locked until the end, as writing it in place would have. Throws CFileException.
+    CDbFile& Open() {
+        const std::string fsTarget = fw::ToFsPath(m_path);
+        if (fsTarget.empty()) throw fw::MakeFileException(ENOENT, fsTarget, "Cannot open file");
+        std::error_code ec;
+        if (std::filesystem::exists(fsTarget, ec)) OpenOrThrow(m_target, m_path);
+        std::random_device seed;
+        std::mt19937 random(seed());
+        for (int attempt = 0; attempt < 100 && m_fsTemp.empty(); ++attempt) {
+            const unsigned tag = static_cast<unsigned>(random() & 0xFFFFFF);
+            const CString temp = m_path + CString(fw::FormatC(".~%06x.tmp", tag));
+            const std::string fsTemp = fw::ToFsPath(temp);
+            // Created exclusively, so that no other file is ever taken over.
+            if (std::FILE* f = std::fopen(fsTemp.c_str(), "wxb")) {
+                std::fclose(f);
+                m_fsTemp = fsTemp;
+                m_temp = temp;
+            } else if (errno != EEXIST) {
+                throw fw::MakeFileException(errno, fsTarget, "Cannot create file");
+            }
+        }
+        if (m_fsTemp.empty()) throw fw::MakeFileException(EEXIST, fsTarget, "Cannot create file");
+        if (m_target.IsOpen()) {
+            // The new file keeps the old one's permissions.
+            const auto perms = std::filesystem::status(fsTarget, ec).permissions();
+            if (!ec) std::filesystem::permissions(m_fsTemp, perms, ec);
+        }
+        OpenOrThrow(m_table, m_temp);
+        return m_table;
+    }
+
+    // Forces the table to the disk, closes it and puts it in the file's place.
+    void Commit() {
+        m_table.Flush();
+        m_table.Close();
+        const std::string fsTarget = fw::ToFsPath(m_path);
+        std::error_code ec;
+        std::filesystem::rename(m_fsTemp, fsTarget, ec);
+        if (ec) throw fw::MakeFileException(ec.value(), fsTarget, "Cannot write file");
+        m_fsTemp.clear();
+        m_target.Abort();
+    }
+
+private:
+    static void OpenOrThrow(CFile& file, const char* path) {
+        CFileException error(CFileException::none, 0, "", "");
+        if (!file.Open(path, CFile::modeReadWrite | CFile::shareExclusive, &error)) throw error;
+    }
+
+    CString m_path;
+    CString m_temp;
+    std::string m_fsTemp;
+    CFile m_target;
+    CDbFile m_table;
+};
+
+// The export's progress in the current sink's main line; Track gives false once the user
+// cancelled there.
+class ExportProgress {
+public:
+    explicit ExportProgress(DWORD rows) : m_sink(PhGetModlMsg()) {
+        if (m_sink) m_sink->SetProgresMax(static_cast<int>(std::min<DWORD>(rows, INT32_MAX)));
+    }
+    ~ExportProgress() {
+        if (m_sink) m_sink->SetText("", 0);
+    }
+    ExportProgress(const ExportProgress&) = delete;
+    ExportProgress& operator=(const ExportProgress&) = delete;
+
+    bool Track(DWORD done) {
+        if (!m_sink || done % ph::kExportTrackRows != 0) return true;
+        CString percent, text;
+        m_sink->SetPercent(percent, static_cast<int>(std::min<DWORD>(done, INT32_MAX)));
+        text.Format(LoadChars(IDS_PH_EXPORT_PROGRESS), percent.c_str());
+        m_sink->SetText(text, 0);
+        return m_sink->UserTrack() == 0;
+    }
+
+private:
+    CPhModlMsg* m_sink;
+};
+
+enum class Outcome { written, cancelled };
+
+// Writes every record of the span into the table, unless the user cancels.
+Outcome WriteRecords(const CPhPresentation& prst, CDbFile& table, int coordColumns) {
+    DWORD first = prst.m_dwFirst;
+    DWORD last = prst.m_dwLast;
+    if (prst.m_dwFlags & PH_PRST_SHIFTED) {
+        ++first;
+        ++last;
+    }
+    const DWORD rows = last > first ? last - first : 0;
+    const int values = prst.GetValueCount();
+    std::vector<const CPhValue*> columns(static_cast<size_t>(values));
+    for (int i = 0; i < values; ++i) columns[static_cast<size_t>(i)] = prst.GetValue(i);
+
+    ExportProgress progress(rows);
+    for (DWORD row = 0; row < rows; ++row) {
+        if (!progress.Track(row)) return Outcome::cancelled;
+        const DWORD p = first + row;
+        ph::PutDbCoordFields(prst, table, p);
+        for (int i = 0; i < values; ++i) {
+            const int field = coordColumns + i;
+            double number = 0.0;
+            const CPhValue* value = columns[static_cast<size_t>(i)];
+            if (value && ph::ValueColumnNumber(*value, p, &number))
+                table.PutNumber(field, number);
+            else
+                table.PutBlank(field);
+        }
+        table.AddRecord();
+    }
+    return Outcome::written;
+}
+
+} // namespace
+
+std::span<const fw::StringResource> PhTableExportStrings() {
+    return kStrings;
+}
+
+namespace ph {
+
+int GetTableExportMode() {
+    const CString mode = PhGetProfileString("Globals", "Time export", "cz");
+    if (mode == "en") return PH_EXPORT_NAMES_EN;
+    if (mode == "vse") return PH_EXPORT_NAMES_ALL;
+    return PH_EXPORT_NAMES_CZ;
+}
+
+// ---- hooks ---------------------------------------------------------------------------------
+
+int TimeGraphDbFieldNames(std::span<CString> names, std::span<CString> types, int mode) {
+    return Place(names, types, {{ByMode(kDateNames, mode), "D"}, {ByMode(kTimeNames, mode), "A8"}});
+}
+
+void TimeGraphPutDbCoordFields(const CPhTimeGraph& graph, CDbFile& table, DWORD position) {
+    const int64_t t = graph.GetPosTime(position);
+    char text[9];
+    TimeOfDayText(t, text);
+    table.PutDate(0, t);
+    table.PutText(1, text);
+}
+
+int ValueGraphDbFieldNames(const CPhValueGraph& graph, std::span<CString> names,
+                           std::span<CString> types, int /*mode*/) {
+    const CString name(graph.m_szCoordName,
+                       static_cast<int>(strnlen(graph.m_szCoordName, sizeof graph.m_szCoordName)));
+    return Place(names, types, {{name.c_str(), "N"}});
+}
+
+void ValueGraphPutDbCoordFields(const CPhValueGraph& graph, CDbFile& table, DWORD position) {
+    const float x = graph.m_fOrigin + static_cast<float>(position) * graph.m_fStep;
+    table.PutNumber(0, x);
+}
+
+int EventSignalDbFieldNames(std::span<CString> names, std::span<CString> types, int mode) {
+    return Place(names, types, {{ByMode(kTimeNames, mode), "N"}});
+}
+
+void EventSignalPutDbCoordFields(const CPhEventSignal& signal, CDbFile& table, DWORD position) {
+    // Microseconds in floating point (p x period can pass 32 bits); the pre-trigger is signed.
+    const double us = static_cast<double>(position) * signal.m_dwSamplePeriod -
+                      static_cast<double>(static_cast<int32_t>(signal.m_dwPreTrigger));
+    table.PutNumber(0, static_cast<float>(us / 1000.0));
+}
+
+int GetDbFieldNames(const CPhPresentation& prst, std::span<CString> names, std::span<CString> types,
+                    int mode) {
+    return prst.GetDbFieldNames(names, types, mode);
+}
+
+void PutDbCoordFields(const CPhPresentation& prst, CDbFile& table, DWORD position) {
+    prst.PutDbCoordFields(&table, position);
+}
+
+// ---- value columns -------------------------------------------------------------------------
+
+CString ValueColumnName(const CPhValue& value, int mode) {
+    const CString name(value.m_szName,
+                       static_cast<int>(strnlen(value.m_szName, sizeof value.m_szName)));
+    if (mode != PH_EXPORT_NAMES_ALL || !(value.m_dwFlags & PH_VAL_POWERFACTOR)) return name;
+    const int digit = name.FindOneOf("0123456789");
+    return digit < 0 ? CString("COF") : "COF" + name.Mid(digit);
+}
+
+bool ValueColumnNumber(const CPhValue& value, DWORD position, double* number) {
+    if (value.m_dwFlags & PH_VAL_BITS) {
+        *number = static_cast<double>(value.GetBits(position));
+        return true;
+    }
+    float v = value.Get(position);
+    if (ISPWOFF(v)) return false;
+    // The stored deviation from 1 back to the power factor, negative for the capacitive kind.
+    if (value.m_dwFlags & PH_VAL_POWERFACTOR) v = v >= 0.0f ? 1.0f - v : -1.0f - v;
+    *number = v;
+    return true;
+}
+
+void MakeUniqueColumnNames(std::span<CString> names) {
+    const auto taken = [&](size_t upTo, const CString& name) {
+        for (size_t j = 0; j < upTo; ++j)
+            if (names[j].CompareNoCase(name) == 0) return true;
+        return false;
+    };
+    for (size_t i = 0; i < names.size(); ++i) {
+        const CString base = names[i].Left(CDbFile::kMaxNameLength);
+        CString name = base;
+        for (int n = 2; taken(i, name); ++n) {
+            const CString suffix(fw::FormatC("_%d", n));
+            name = base.Left(CDbFile::kMaxNameLength - suffix.GetLength()) + suffix;
+        }
+        names[i] = name;
+    }
+}
+
+// ---- the export ------------------------------------------------------------------------------
+
+int ExportValues(CPhPresentation& prst, const char* path, int /*reserved*/) {
+    const int mode = GetTableExportMode();
+    std::vector<CString> names(kExportMaxColumns), types(kExportMaxColumns);
+    const int coordColumns = GetDbFieldNames(prst, names, types, mode);
+    const int values = prst.GetValueCount();
+    const int columns = coordColumns + values;
+    if (columns > kExportMaxColumns) {
+        CString reason;
+        reason.Format(LoadChars(IDS_PH_EXPORT_COLUMNS), columns);
+        ShowFailure(path, reason);
+        return 0;
+    }
+    for (int i = 0; i < values; ++i) {
+        const CPhValue* value = prst.GetValue(i);
+        names[static_cast<size_t>(coordColumns + i)] = value ? ValueColumnName(*value, mode) : "";
+        types[static_cast<size_t>(coordColumns + i)] = "N";
+    }
+    names.resize(static_cast<size_t>(columns));
+    types.resize(static_cast<size_t>(columns));
+    MakeUniqueColumnNames(names);
+
+    CString failure;
+    {
+        CWaitCursor wait;
+        try {
+            AsideFile file(path);
+            CDbFile& table = file.Open();
+            if (!table.CreateDbStruct(names, types, 0)) {
+                failure = LoadChars(IDS_PH_EXPORT_STRUCT);
+            } else if (WriteRecords(prst, table, coordColumns) == Outcome::cancelled) {
+                return 0;
+            } else {
+                table.UpdateDbStruct();
+                table.CloseDbStruct();
+                file.Commit();
+                return 1;
+            }
+        } catch (const CFileException& e) {
+            failure = CString::FromUtf8(e.what());
+        } catch (const CMemoryException& e) {
+            failure = CString::FromUtf8(e.what());
+        }
+    }
+    ShowFailure(path, failure);
+    return 0;
+}
+
+} // namespace ph
+
+int CPhTimeGraph::GetDbFieldNames(std::span<CString> names, std::span<CString> types,
+                                  int mode) const {
+    return ph::TimeGraphDbFieldNames(names, types, mode);
+}
+
+void CPhTimeGraph::PutDbCoordFields(CDbFile* table, DWORD position) const {
+    if (table) ph::TimeGraphPutDbCoordFields(*this, *table, position);
+}
+
+int CPhValueGraph::GetDbFieldNames(std::span<CString> names, std::span<CString> types,
+                                   int mode) const {
+    return ph::ValueGraphDbFieldNames(*this, names, types, mode);
+}
+
+void CPhValueGraph::PutDbCoordFields(CDbFile* table, DWORD position) const {
+    if (table) ph::ValueGraphPutDbCoordFields(*this, *table, position);
+}
+
+int CPhEventSignal::GetDbFieldNames(std::span<CString> names, std::span<CString> types,
+                                    int mode) const {
+    return ph::EventSignalDbFieldNames(names, types, mode);
+}
+
+void CPhEventSignal::PutDbCoordFields(CDbFile* table, DWORD position) const {
+    if (table) ph::EventSignalPutDbCoordFields(*this, *table, position);
+}

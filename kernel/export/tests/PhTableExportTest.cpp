@@ -1,0 +1,408 @@
+// The table export of a presentation's values: the coordinate columns of each kernel class and
+// column-name mode, the value columns (power factors, bit sets, missing samples, names), the
+// exported span, and an export that fails or is cancelled leaving the file as it was.
+
+#include "kernel/export/PhTableExport.h"
+
+#include "framework/core/MessageService.h"
+#include "framework/core/Resources.h"
+#include "framework/testsupport/MemorySettings.h"
+#include "framework/testsupport/ScriptedMessages.h"
+#include "framework/testsupport/TempDir.h"
+#include "kernel/export/DbFile.h"
+#include "kernel/model/PhEventSignal.h"
+#include "kernel/base/PhHelpers.h"
+#include "kernel/base/PhModlMsg.h"
+#include "kernel/base/PhProfile.h"
+#include "kernel/base/PhTimeFunc.h"
+#include "kernel/model/PhTimeGraph.h"
+#include "kernel/model/PhTlgSignal.h"
+#include "kernel/model/PhValueGraph.h"
+#include "kernel/testsupport/PhPresentationTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+using namespace phtest;
+
+namespace {
+
+constexpr const char* kModule = "PhTableExportTest";
+constexpr int64_t kQuarter = 15 * 60000;
+
+int64_t Time(int year, int month, int day, int hour = 0, int minute = 0) {
+    SYSTEMTIME st{};
+    st.wYear = static_cast<uint16_t>(year);
+    st.wMonth = static_cast<uint16_t>(month);
+    st.wDay = static_cast<uint16_t>(day);
+    st.wHour = static_cast<uint16_t>(hour);
+    st.wMinute = static_cast<uint16_t>(minute);
+    return OurMktime(st);
+}
+
+void Name(CPhValue* value, const char* name) {
+    std::strncpy(value->m_szName, name, sizeof value->m_szName - 1);
+}
+
+// A value of these samples named `name`.
+CPhValue* Value(const char* name, std::initializer_list<float> samples, DWORD flags = 0) {
+    CPhValue* value = MakeValue(samples, 0, flags | PH_VAL_SHOWN);
+    Name(value, name);
+    return value;
+}
+
+// The presentation's axis: `count` positions, visible first .. last.
+template <class T> std::unique_ptr<T> Axis(DWORD count, DWORD first, DWORD last) {
+    auto prst = std::make_unique<T>();
+    prst->AllocEmpty();
+    prst->m_dwCount = count;
+    prst->m_dwFirst = first;
+    prst->m_dwLast = last;
+    return prst;
+}
+
+std::unique_ptr<CPhTimeGraph> QuarterHours(DWORD count, DWORD first, DWORD last) {
+    auto graph = Axis<CPhTimeGraph>(count, first, last);
+    graph->m_nStart = Time(2024, 3, 1);
+    graph->m_nStep = kQuarter;
+    return graph;
+}
+
+// A table read back through CDbFile: names, types, the header's count and each record's
+// fields as they stand.
+struct Table {
+    std::vector<CString> names;
+    std::vector<CString> types;
+    DWORD records = 0;
+    std::vector<std::vector<std::string>> rows;
+
+    std::vector<std::string> Column(size_t i) const {
+        std::vector<std::string> out;
+        for (const auto& row : rows) out.push_back(row.at(i));
+        return out;
+    }
+};
+
+Table ReadTable(const std::string& path) {
+    Table t;
+    CDbFile file(path.c_str(), CFile::modeRead);
+    int count = 0;
+    EXPECT_EQ(file.GetDbStruct(t.names, t.types, &count, 0), 1);
+    t.records = file.GetNRecs();
+    for (DWORD r = 0; r < t.records; ++r) {
+        EXPECT_EQ(file.GetRecord(), 1);
+        std::vector<std::string> row;
+        for (int f = 0; f < count; ++f) row.push_back(file.GetRawField(f).str());
+        t.rows.push_back(row);
+    }
+    EXPECT_EQ(file.GetPosition(), file.GetLength()); // nothing after the last record
+    return t;
+}
+
+std::vector<CString> Names(std::initializer_list<const char*> names) {
+    return std::vector<CString>(names.begin(), names.end());
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class TableExport : public testing::Test {
+protected:
+    void SetUp() override {
+        RegisterPresentationClasses();
+        fw::RegisterClasses({RUNTIME_CLASS(CPhValueGraph), RUNTIME_CLASS(CPhEventSignal),
+                             RUNTIME_CLASS(CPhTlgSignal)});
+        fw::RegisterResourceModule(kModule).AddStrings(PhTableExportStrings());
+    }
+    void TearDown() override { fw::UnregisterResourceModule(kModule); }
+
+    // Exports and reads the table back.
+    Table Export(CPhPresentation& prst) {
+        EXPECT_EQ(ph::ExportValues(prst, path.c_str(), 0), 1);
+        return ReadTable(path);
+    }
+    void SetMode(const char* mode) { PhWriteProfileString("Globals", "Time export", mode); }
+
+    fw::test::MemorySettings settings;
+    fw::test::TempDir dir;
+    std::string path = dir.File("values.dbf");
+};
+
+// Counts UserTrack calls, cancels at call `cancelAt` (0: never) and records the texts.
+class RecordingSink final : public CPhModlMsg {
+public:
+    explicit RecordingSink(int cancelAt) : m_cancelAt(cancelAt), m_previous(PhSetModlMsg(this)) {}
+    ~RecordingSink() override { PhSetModlMsg(m_previous); }
+    int UserTrack() override { return ++tracks == m_cancelAt ? 1 : 0; }
+    void SetText(const char* text, int field) override {
+        texts.push_back(std::to_string(field) + ":" + text);
+    }
+    int tracks = 0;
+    std::vector<std::string> texts;
+
+private:
+    int m_cancelAt;
+    CPhModlMsg* m_previous;
+};
+
+} // namespace
+
+TEST_F(TableExport, TimeGraphGivesDateAndTimeColumnsByMode) {
+    auto graph = QuarterHours(5, 0, 4);
+    graph->AddValue(Value("U1", {230.0f, 231.5f, 229.25f, 228.0f, 1.0f}));
+    struct Case {
+        const char* mode;
+        std::vector<CString> names;
+    };
+    const Case cases[] = {
+        {nullptr, Names({"DATUM", "CAS", "U1"})}, {"cz", Names({"DATUM", "CAS", "U1"})},
+        {"en", Names({"DATE", "TIME", "U1"})},    {"vse", Names({"DAT", "CAS", "U1"})},
+        {"EN", Names({"DATUM", "CAS", "U1"})},
+    };
+    for (const Case& c : cases) {
+        if (c.mode) SetMode(c.mode);
+        const Table t = Export(*graph);
+        EXPECT_EQ(t.names, c.names) << (c.mode ? c.mode : "default");
+        EXPECT_EQ(t.types, Names({"D", "A8", "N"}));
+        // The last visible position is not exported.
+        EXPECT_EQ(t.records, 4u);
+        EXPECT_EQ(t.Column(0), std::vector<std::string>(4, "20240301"));
+        EXPECT_EQ(t.Column(1),
+                  (std::vector<std::string>{"00:00:00", "00:15:00", "00:30:00", "00:45:00"}));
+        EXPECT_EQ(t.Column(2),
+                  (std::vector<std::string>{"  230.00", "  231.50", "  229.25", "  228.00"}));
+    }
+}
+
+TEST_F(TableExport, ValueColumnsOfPowerFactorsBitSetsAndMissingSamples) {
+    auto graph = QuarterHours(4, 0, 3);
+    const float none = PH_NOVALUE;
+    graph->AddValue(Value("cos2", {0.05f, -0.05f, none}, PH_VAL_POWERFACTOR | PH_VAL_LC));
+    graph->AddValue(Value("U", {-3.5f, none, 0.0f}));
+    graph->AddValue(Value("Ub", {-3.5f, 1e8f, -1e7f}, PH_VAL_BIPOLAR));
+    graph->AddValue(Value("cosL", {1.5f, 0.0f, 1.0f}, PH_VAL_POWERFACTOR));
+    auto* bits = new CPhValue;
+    bits->m_dwFlags = PH_VAL_BITS | PH_VAL_SHOWN;
+    ASSERT_EQ(bits->AllocMem(3, 0, 0, 0, 0), 1);
+    bits->SetBits(0, 5);
+    bits->SetBits(1, 0xFFFF);
+    bits->SetBits(2, 0x80000000u);
+    Name(bits, "DI");
+    graph->AddValue(bits);
+
+    const Table t = Export(*graph);
+    EXPECT_EQ(t.names, Names({"DATUM", "CAS", "cos2", "U", "Ub", "cosL", "DI"}));
+    // A missing sample stays blank; a power factor beyond 1 reads -1 and gives 0.
+    EXPECT_EQ(t.Column(2), (std::vector<std::string>{"    0.95", "   -0.95", "        "}));
+    EXPECT_EQ(t.Column(3), (std::vector<std::string>{"    3.50", "        ", "    0.00"}));
+    EXPECT_EQ(t.Column(4), (std::vector<std::string>{"   -3.50", "********", "********"}));
+    EXPECT_EQ(t.Column(5), (std::vector<std::string>{"    0.00", "    1.00", "    0.00"}));
+    EXPECT_EQ(t.Column(6), (std::vector<std::string>{"    5.00", "65535.00", "********"}));
+}
+
+TEST_F(TableExport, ColumnNamesAreCutAndKeptUnique) {
+    struct Case {
+        const char* mode;
+        std::vector<CString> names;
+    };
+    const Case cases[] = {
+        {"cz",
+         Names({"DATUM", "CAS", "cos phi 2", "PF", "pf_2", "Napeti_faz", "Napeti_f_2", "cas_2"})},
+        {"vse", Names({"DAT", "CAS", "COF2", "COF", "COF_2", "Napeti_faz", "Napeti_f_2", "cas_2"})},
+    };
+    for (const Case& c : cases) {
+        SetMode(c.mode);
+        auto graph = QuarterHours(2, 0, 1);
+        graph->AddValue(Value("cos phi 2", {0.1f}, PH_VAL_POWERFACTOR));
+        graph->AddValue(Value("PF", {0.1f}, PH_VAL_POWERFACTOR));
+        graph->AddValue(Value("pf", {0.1f}, PH_VAL_POWERFACTOR));
+        graph->AddValue(Value("Napeti_fazove1", {1.0f}));
+        graph->AddValue(Value("Napeti_fazove2", {1.0f}));
+        graph->AddValue(Value("cas", {1.0f}));
+        EXPECT_EQ(Export(*graph).names, c.names) << c.mode;
+    }
+}
+
+TEST_F(TableExport, CoordinateColumnsOfTheOtherKernelClasses) {
+    auto values = Axis<CPhValueGraph>(4, 0, 3);
+    values->m_fOrigin = 10.0f;
+    values->m_fStep = 0.25f;
+    std::strcpy(values->m_szCoordName, "Proud_fazovy");
+    values->AddValue(Value("Rate", {1.0f, 2.0f, 3.0f}));
+    Table t = Export(*values);
+    EXPECT_EQ(t.names, Names({"Proud_fazo", "Rate"}));
+    EXPECT_EQ(t.types, Names({"N", "N"}));
+    EXPECT_EQ(t.Column(0), (std::vector<std::string>{"   10.00", "   10.25", "   10.50"}));
+
+    SetMode("en");
+    auto event = Axis<CPhEventSignal>(22, 0, 21);
+    event->m_dwSamplePeriod = 1000;
+    event->m_dwPreTrigger = 20000;
+    event->AddValue(Value("I1", {1.0f}));
+    t = Export(*event);
+    EXPECT_EQ(t.names, Names({"TIME", "I1"}));
+    ASSERT_EQ(t.records, 21u);
+    EXPECT_EQ(t.rows[0][0], "  -20.00");
+    EXPECT_EQ(t.rows[20][0], "    0.00");
+
+    // A telegram signal and the base have no coordinate columns.
+    auto telegram = Axis<CPhTlgSignal>(3, 0, 2);
+    telegram->AddValue(Value("T1", {1.0f, 0.0f}));
+    t = Export(*telegram);
+    EXPECT_EQ(t.names, Names({"T1"}));
+    EXPECT_EQ(t.Column(0), (std::vector<std::string>{"    1.00", "    0.00"}));
+    auto base = Axis<CPhPresentation>(3, 0, 2);
+    t = Export(*base);
+    EXPECT_TRUE(t.names.empty());
+    EXPECT_EQ(t.records, 2u);
+}
+
+TEST_F(TableExport, SpanOfTheExport) {
+    struct Case {
+        DWORD first, last, flags;
+        std::vector<std::string> times;
+    };
+    const Case cases[] = {
+        {1, 3, 0, {"00:15:00", "00:30:00"}},
+        {2, 2, 0, {}},
+        // Flag 0x400: both bounds one later.
+        {0, 3, PH_PRST_SHIFTED, {"00:15:00", "00:30:00", "00:45:00"}},
+        {3, 3, PH_PRST_SHIFTED, {}},
+    };
+    for (const Case& c : cases) {
+        auto graph = QuarterHours(4, c.first, c.last);
+        graph->m_dwFlags = c.flags;
+        const Table t = Export(*graph); // no values: only the coordinate columns
+        EXPECT_EQ(t.names, Names({"DATUM", "CAS"}));
+        EXPECT_EQ(t.records, c.times.size());
+        EXPECT_EQ(t.Column(1), c.times) << c.first << ".." << c.last;
+    }
+}
+
+TEST_F(TableExport, ProgressAndCancelThroughTheCurrentSink) {
+    const DWORD rows = ph::kExportTrackRows + 904;
+    auto graph = QuarterHours(rows + 1, 0, rows);
+    graph->AddValue(Value("U1", {1.0f}));
+    {
+        RecordingSink sink(0);
+        ASSERT_EQ(ph::ExportValues(*graph, path.c_str(), 0), 1);
+        EXPECT_EQ(sink.tracks, 2); // before the first record and after 4096
+        EXPECT_EQ(sink.texts,
+                  (std::vector<std::string>{"0:Export to DBF  0 %", "0:Export to DBF 81 %", "0:"}));
+    }
+    EXPECT_EQ(ReadTable(path).records, rows);
+    const std::vector<uint8_t> good = fw::ReadWholeFile(path.c_str());
+
+    // Cancelled: the earlier table stays, and nothing is left beside it.
+    graph->m_dwFirst = 1;
+    RecordingSink sink(2);
+    EXPECT_EQ(ph::ExportValues(*graph, path.c_str(), 0), 0);
+    EXPECT_EQ(sink.tracks, 2);
+    EXPECT_EQ(fw::ReadWholeFile(path.c_str()), good);
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"values.dbf"});
+}
+
+TEST_F(TableExport, ReplacesAnExistingFileKeepingItsPermissions) {
+    {
+        CFile old(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+        old.Write("old table", 9);
+    }
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read);
+    auto graph = QuarterHours(2, 0, 1);
+    EXPECT_EQ(Export(*graph).records, 1u);
+    EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                  std::filesystem::perms::group_read);
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"values.dbf"});
+}
+
+TEST_F(TableExport, FailuresAreShownAndLeaveTheFileAsItWas) {
+    fw::test::ScriptedMessages messages;
+    auto graph = QuarterHours(3, 0, 2);
+
+    // No such folder; a folder in the file's place; no name at all.
+    const std::string missing = dir.File("no/such/folder/values.dbf");
+    const std::string folder = dir.File("folder.dbf");
+    std::filesystem::create_directory(folder);
+    for (const std::string& target : {missing, folder, std::string()}) {
+        messages.Answer(IDOK);
+        EXPECT_EQ(ph::ExportValues(*graph, target.c_str(), 0), 0) << target;
+        ASSERT_EQ(messages.Count(), 1u);
+        EXPECT_EQ(messages.Last().CaptionUtf8(), "Export to DBF");
+        EXPECT_NE(messages.Last().TextUtf8().find("The table " + target + " was not written."),
+                  std::string::npos)
+            << messages.Last().TextUtf8();
+        EXPECT_EQ(messages.Last().style, MB_OK | MB_ICONEXCLAMATION);
+        messages.Clear();
+    }
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"folder.dbf"});
+
+    // Too many columns for a table: refused before any file is touched.
+    for (int i = 0; i < 255; ++i) graph->AddValue(Value("V", {1.0f}));
+    messages.Answer(IDOK);
+    EXPECT_EQ(ph::ExportValues(*graph, path.c_str(), 0), 0);
+    EXPECT_NE(messages.Last().TextUtf8().find("at most 256 columns; this graph needs 257"),
+              std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST_F(TableExport, WriteFailureLeavesTheEarlierTable) {
+    fw::test::ScriptedMessages messages;
+    auto graph = QuarterHours(3, 0, 2);
+    ASSERT_EQ(ph::ExportValues(*graph, path.c_str(), 0), 1);
+    const std::vector<uint8_t> good = fw::ReadWholeFile(path.c_str());
+
+    // A file-size limit makes the writes of a larger table fail (EFBIG) part of the way.
+    auto big = QuarterHours(5001, 0, 5000);
+    for (int i = 0; i < 20; ++i) big->AddValue(Value("V", {1.0f}));
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = 64 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    messages.Answer(IDOK);
+    const int result = ph::ExportValues(*big, path.c_str(), 0);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_NE(messages.Last().TextUtf8().find("Cannot write file"), std::string::npos)
+        << messages.Last().TextUtf8();
+    EXPECT_EQ(fw::ReadWholeFile(path.c_str()), good);
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"values.dbf"});
+}
+
+TEST(TableExportNames, UniqueNamesWithinTenCharacters) {
+    struct Case {
+        std::vector<CString> in;
+        std::vector<CString> out;
+    };
+    const Case cases[] = {
+        {Names({"A", "a", "A", "A_2"}), Names({"A", "a_2", "A_3", "A_2_2"})},
+        {Names({"ABCDEFGHIJK", "ABCDEFGHIJ"}), Names({"ABCDEFGHIJ", "ABCDEFGH_2"})},
+        {Names({"", ""}), Names({"", "_2"})},
+    };
+    for (const Case& c : cases) {
+        std::vector<CString> names = c.in;
+        ph::MakeUniqueColumnNames(names);
+        EXPECT_EQ(names, c.out);
+    }
+}

@@ -1,0 +1,299 @@
+#include "kernel/look/PhDevModes.h"
+
+#include "framework/core/File.h"
+#include "framework/core/Folders.h"
+#include "framework/core/Path.h"
+#include "framework/gui/DC.h"
+#include "framework/gui/PrintDialog.h"
+#include "framework/gui/QtText.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr const char* kFileNames[PH_PRINTER_KINDS] = {"Prn_graph.dev", "Prn_rept.dev"};
+// Far more than a setup needs; a larger file is not a setup of ours.
+constexpr uint64_t kMaxFileSize = 64 * 1024;
+constexpr size_t kMarginBytes = 16;
+
+// Mode block offsets.
+constexpr size_t kModeSize = 0, kModeOrientation = 2, kModePaper = 4, kModeWidth = 8,
+                 kModeHeight = 12, kModeCopies = 16, kModeCollate = 18, kModeDuplex = 20,
+                 kModeColor = 22;
+
+std::array<PhPrinterSetup, PH_PRINTER_KINDS>& Setups() {
+    static std::array<PhPrinterSetup, PH_PRINTER_KINDS> setups;
+    return setups;
+}
+
+bool ValidKind(int kind) {
+    return kind >= 0 && kind < PH_PRINTER_KINDS;
+}
+
+void Put16(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+    out[at] = uint8_t(v);
+    out[at + 1] = uint8_t(v >> 8);
+}
+void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = uint8_t(v >> (8 * i));
+}
+void Append32(std::vector<uint8_t>& out, uint32_t v) {
+    out.resize(out.size() + 4);
+    Put32(out, out.size() - 4, v);
+}
+uint32_t Get16(std::span<const uint8_t> b, size_t at) {
+    return b[at] | uint32_t(b[at + 1]) << 8;
+}
+uint32_t Get32(std::span<const uint8_t> b, size_t at) {
+    return b[at] | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+}
+
+std::optional<std::vector<uint8_t>> ReadSetupFile(const CString& path) {
+    try {
+        CFile file(path, CFile::modeRead | CFile::typeBinary);
+        const uint64_t length = file.GetLength();
+        if (length > kMaxFileSize) return std::nullopt;
+        std::vector<uint8_t> bytes(static_cast<size_t>(length));
+        if (file.Read(bytes.data(), static_cast<uint32_t>(length)) != length) return std::nullopt;
+        return bytes;
+    } catch (const CFileException&) {
+        return std::nullopt; // no file: no setup
+    }
+}
+
+} // namespace
+
+std::vector<uint8_t> ph::EncodeDevNames(const PhDevNames& names) {
+    std::vector<uint8_t> out(names.device.begin(), names.device.end());
+    out.push_back(0);
+    out.insert(out.end(), names.location.begin(), names.location.end());
+    out.push_back(0);
+    return out;
+}
+
+std::optional<PhDevNames> ph::DecodeDevNames(std::span<const uint8_t> block) {
+    const auto end1 = std::find(block.begin(), block.end(), uint8_t(0));
+    if (end1 == block.end()) return std::nullopt;
+    const auto end2 = std::find(end1 + 1, block.end(), uint8_t(0));
+    if (end2 == block.end()) return std::nullopt;
+    return PhDevNames{std::string(block.begin(), end1), std::string(end1 + 1, end2)};
+}
+
+std::vector<uint8_t> ph::EncodeDevMode(const PhDevMode& m) {
+    std::vector<uint8_t> out(PH_DEVMODE_SIZE, 0);
+    Put16(out, kModeSize, PH_DEVMODE_SIZE);
+    Put16(out, kModeOrientation, uint32_t(m.orientation));
+    Put32(out, kModePaper, uint32_t(m.paperId));
+    Put32(out, kModeWidth, uint32_t(m.paperWidth));
+    Put32(out, kModeHeight, uint32_t(m.paperHeight));
+    Put16(out, kModeCopies, uint32_t(m.copies));
+    Put16(out, kModeCollate, m.collate ? 1 : 0);
+    Put16(out, kModeDuplex, uint32_t(m.duplex));
+    Put16(out, kModeColor, uint32_t(m.color));
+    return out;
+}
+
+std::optional<PhDevMode> ph::DecodeDevMode(std::span<const uint8_t> b) {
+    if (b.size() != PH_DEVMODE_SIZE || Get16(b, kModeSize) != PH_DEVMODE_SIZE) return std::nullopt;
+    PhDevMode m;
+    m.orientation = Get16(b, kModeOrientation) == 2 ? 2 : 1;
+    m.paperId = static_cast<int32_t>(Get32(b, kModePaper));
+    m.paperWidth = static_cast<int32_t>(Get32(b, kModeWidth));
+    m.paperHeight = static_cast<int32_t>(Get32(b, kModeHeight));
+    m.copies = std::max<int>(1, static_cast<int>(Get16(b, kModeCopies)));
+    m.collate = Get16(b, kModeCollate) != 0;
+    m.duplex = static_cast<int>(Get16(b, kModeDuplex));
+    m.color = Get16(b, kModeColor) == 1 ? 1 : 2;
+    return m;
+}
+
+std::vector<uint8_t> ph::EncodeDevFile(const PhPrinterSetup& setup) {
+    const std::vector<uint8_t> names = EncodeDevNames(setup.names.value_or(PhDevNames{}));
+    const std::vector<uint8_t> mode = EncodeDevMode(setup.mode.value_or(PhDevMode{}));
+    std::vector<uint8_t> out;
+    Append32(out, uint32_t(names.size()));
+    out.insert(out.end(), names.begin(), names.end());
+    Append32(out, uint32_t(mode.size()));
+    out.insert(out.end(), mode.begin(), mode.end());
+    for (int32_t m : setup.margins) Append32(out, uint32_t(m));
+    return out;
+}
+
+std::optional<PhPrinterSetup> ph::DecodeDevFile(std::span<const uint8_t> bytes) {
+    // Each size must fit what remains, in 64 bits, with the margins after the blocks.
+    uint64_t pos = 0;
+    auto block = [&]() -> std::optional<std::span<const uint8_t>> {
+        if (bytes.size() - pos < 4) return std::nullopt;
+        const uint64_t size = Get32(bytes, pos);
+        pos += 4;
+        if (size > bytes.size() - pos) return std::nullopt;
+        const auto out = bytes.subspan(pos, size);
+        pos += size;
+        return out;
+    };
+    const auto names = block();
+    if (!names) return std::nullopt;
+    const auto mode = block();
+    if (!mode || bytes.size() - pos < kMarginBytes) return std::nullopt;
+    PhPrinterSetup setup;
+    setup.names = DecodeDevNames(*names);
+    setup.mode = DecodeDevMode(*mode);
+    if (!setup.names || !setup.mode) return std::nullopt;
+    for (size_t i = 0; i < setup.margins.size(); ++i) {
+        setup.margins[i] = static_cast<int32_t>(Get32(bytes, pos + 4 * i));
+    }
+    return setup;
+}
+
+int ph::MarginToPixels(int mm, int pixels, int sizeMm) {
+    return sizeMm > 0 ? MulDiv(mm, pixels, sizeMm) : 0;
+}
+
+bool ph::IsPrinterInstalled(const std::string& utf8Name) {
+    return !QPrinterInfo::printerInfo(QString::fromStdString(utf8Name)).isNull();
+}
+
+CString GetDevModesPath(int kind) {
+    return fw::FromFsPath(fw::AppConfigDir() + "/" + kFileNames[ValidKind(kind) ? kind : 0]);
+}
+
+void InitDevModes() {
+    for (int kind = 0; kind < PH_PRINTER_KINDS; ++kind) {
+        PhPrinterSetup& s = Setups()[kind];
+        s = PhPrinterSetup{};
+        if (const auto bytes = ReadSetupFile(GetDevModesPath(kind))) {
+            if (auto setup = ph::DecodeDevFile(*bytes)) s = *setup;
+        }
+    }
+}
+
+void SaveDevModes() {
+    for (int kind = 0; kind < PH_PRINTER_KINDS; ++kind) {
+        const PhPrinterSetup& s = Setups()[kind];
+        if (!s.names) continue;
+        const std::vector<uint8_t> bytes = ph::EncodeDevFile(s);
+        fw::ReplaceFileContents(GetDevModesPath(kind), bytes.data(), bytes.size());
+    }
+}
+
+void ReleaseDevModes() {
+    for (PhPrinterSetup& s : Setups()) {
+        s.names.reset();
+        s.mode.reset();
+    }
+}
+
+const PhDevNames* GetDevNames(int kind) {
+    if (!ValidKind(kind) || !Setups()[kind].names) return nullptr;
+    return &*Setups()[kind].names;
+}
+
+const PhDevMode* GetDevMode(int kind) {
+    if (!ValidKind(kind) || !Setups()[kind].mode) return nullptr;
+    return &*Setups()[kind].mode;
+}
+
+PhPrinterSetup& GetDevSetup(int kind) {
+    return Setups()[ValidKind(kind) ? kind : 0];
+}
+
+void GetDevRect(CDC* pDC, int kind, RECT* pRect) {
+    const PhMargins& m = GetDevSetup(kind).margins;
+    const int px = pDC->GetDeviceCaps(HORZRES), mmx = pDC->GetDeviceCaps(HORZSIZE);
+    const int py = pDC->GetDeviceCaps(VERTRES), mmy = pDC->GetDeviceCaps(VERTSIZE);
+    pRect->left = ph::MarginToPixels(m[0], px, mmx);
+    pRect->top = ph::MarginToPixels(m[1], py, mmy);
+    pRect->right = ph::MarginToPixels(m[2], px, mmx);
+    pRect->bottom = ph::MarginToPixels(m[3], py, mmy);
+}
+
+void ApplyDevMode(int kind, QPrinter& printer) {
+    if (const PhDevNames* names = GetDevNames(kind)) {
+        if (!names->device.empty() && ph::IsPrinterInstalled(names->device)) {
+            printer.setPrinterName(QString::fromStdString(names->device));
+        }
+    }
+    const PhDevMode* m = GetDevMode(kind);
+    if (!m) return;
+    const auto id = static_cast<QPageSize::PageSizeId>(m->paperId);
+    if (m->paperId >= 0 && m->paperId < QPageSize::LastPageSize && id != QPageSize::Custom) {
+        printer.setPageSize(QPageSize(id));
+    } else if (m->paperWidth > 0 && m->paperHeight > 0) {
+        printer.setPageSize(
+            QPageSize(QSizeF(m->paperWidth / 10.0, m->paperHeight / 10.0), QPageSize::Millimeter));
+    }
+    printer.setPageOrientation(m->orientation == 2 ? QPageLayout::Landscape
+                                                   : QPageLayout::Portrait);
+    printer.setCopyCount(m->copies);
+    printer.setCollateCopies(m->collate);
+    if (m->duplex >= QPrinter::DuplexNone && m->duplex <= QPrinter::DuplexShortSide) {
+        printer.setDuplex(static_cast<QPrinter::DuplexMode>(m->duplex));
+    }
+    printer.setColorMode(m->color == 1 ? QPrinter::GrayScale : QPrinter::Color);
+}
+
+void TakeDevMode(int kind, const QPrinter& printer, const CString& deviceName) {
+    if (!ValidKind(kind)) return;
+    PhPrinterSetup& s = Setups()[kind];
+    PhDevNames names;
+    names.device = deviceName.ToUtf8();
+    if (!names.device.empty()) {
+        names.location = QPrinterInfo::printerInfo(QString::fromStdString(names.device))
+                             .location()
+                             .toStdString();
+    }
+    const QPageLayout layout = printer.pageLayout();
+    const QSizeF mm = layout.pageSize().size(QPageSize::Millimeter);
+    PhDevMode m;
+    m.orientation = layout.orientation() == QPageLayout::Landscape ? 2 : 1;
+    m.paperId = static_cast<int>(layout.pageSize().id());
+    m.paperWidth = static_cast<int>(mm.width() * 10.0 + 0.5);
+    m.paperHeight = static_cast<int>(mm.height() * 10.0 + 0.5);
+    m.copies = std::clamp(printer.copyCount(), 1, 0xFFFF);
+    m.collate = printer.collateCopies();
+    m.duplex = static_cast<int>(printer.duplex());
+    m.color = printer.colorMode() == QPrinter::GrayScale ? 1 : 2;
+    s.names = names;
+    s.mode = m;
+}
+
+int PhPrintSetup(int kind, CWnd* pParent) {
+    if (!ValidKind(kind)) return IDCANCEL;
+    PhPrinterSetup& s = Setups()[kind];
+    // A stored printer that is gone: this kind starts again from the default printer. The
+    // other kind keeps its setup (it may hold a choice not yet saved).
+    if (s.names && !s.names->device.empty() && !ph::IsPrinterInstalled(s.names->device)) {
+        s.names.reset();
+        s.mode.reset();
+        try {
+            CFile::Remove(GetDevModesPath(kind));
+        } catch (const CFileException&) {
+            // already gone
+        }
+    }
+    CPrintDialog dlg(TRUE,
+                     PD_ALLPAGES | PD_USEDEVMODECOPIES | PD_NOPAGENUMS | PD_HIDEPRINTTOFILE |
+                         PD_NOSELECTION,
+                     pParent);
+    if (s.names) dlg.SetPrinterName(CString::FromUtf8(s.names->device));
+    ApplyDevMode(kind, dlg.GetPrinter());
+    if (s.mode) dlg.m_pd.nCopies = static_cast<WORD>(s.mode->copies);
+    const int result = dlg.DoModal();
+    if (result == IDOK) TakeDevMode(kind, dlg.GetPrinter(), dlg.GetDeviceName());
+    return result;
+}
+
+CString GetDevPrinterText(int kind) {
+    const PhDevNames* names = GetDevNames(kind);
+    if (!names) return CString();
+    CString text;
+    text.Format("%s -> %s", CString::FromUtf8(names->device).c_str(),
+                CString::FromUtf8(names->location).c_str());
+    return text;
+}

@@ -1,0 +1,392 @@
+#include "kernel/look/PhValClass.h"
+
+#include "framework/core/Numbers.h"
+#include "kernel/base/PhMessages.h"
+#include "kernel/base/PhProfile.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+static_assert(sizeof(float) == 4 && std::numeric_limits<float>::is_iec559);
+// No padding: records compare and copy as a whole.
+static_assert(sizeof(VALCLASSID) == VALCLASSID_SIZE);
+
+// Offsets of the stored record's fields (their sizes are those of the record's arrays).
+constexpr size_t kIdAt = 0;
+constexpr size_t kNameAt = 32;
+constexpr size_t kUnitAt = 48;
+constexpr size_t kLocalNameAt = 64;
+constexpr size_t kScaleNameAt = 96;
+constexpr size_t kScaleUnitAt = 112;
+constexpr size_t kColorsAt = 128;
+constexpr size_t kScaleColorAt = 192;
+constexpr size_t kHistoStepAt = 196;
+static_assert(kHistoStepAt + 4 == VALCLASSID_SIZE);
+
+constexpr int kMaxTreeDepth = 62;
+constexpr const char* kValuesSection = "Values";
+
+// The text fields of a record with their stored offsets and their store value names.
+struct TextField {
+    size_t at;
+    const char* valueName;
+    std::span<char> (*field)(VALCLASSID&);
+};
+
+constexpr TextField kTextFields[] = {
+    {kIdAt, nullptr, [](VALCLASSID& r) { return std::span<char>(r.id); }},
+    {kNameAt, "Name", [](VALCLASSID& r) { return std::span<char>(r.name); }},
+    {kUnitAt, "Unit", [](VALCLASSID& r) { return std::span<char>(r.unit); }},
+    {kLocalNameAt, "Local name", [](VALCLASSID& r) { return std::span<char>(r.localName); }},
+    {kScaleNameAt, "Scale name", [](VALCLASSID& r) { return std::span<char>(r.scaleName); }},
+    {kScaleUnitAt, "Scale unit", [](VALCLASSID& r) { return std::span<char>(r.scaleUnit); }},
+};
+
+// The kernel's local names of value classes.
+constexpr fw::StringResource kValClassStrings[] = {
+    {22002, "Voltage"},
+    {22003, "Current"},
+    {22004, "Power factor"},
+    {22005, "Power"},
+    {22006, "Active power"},
+    {22007, "Reactive power"},
+    {22008, "Apparent Power"},
+    {22009, "Temperature"},
+    {22010, "Frequency"},
+    {22011, "Bits"},
+    {22012, "THD values"},
+    {22013, "Harmonics"},
+    {22014, "Maximum harmonic c."},
+    {22015, "El. energy"},
+    {22016, "Active energy"},
+    {22017, "Reactive energy"},
+    {22018, "Apparent energy"},
+    {22019, "Phase"},
+    {22020, "Signal level"},
+};
+
+// A text field's text: up to its terminating zero, never past the field.
+CString FieldText(std::span<const char> field) {
+    const void* zero = std::memchr(field.data(), 0, field.size());
+    const size_t length =
+        zero ? static_cast<size_t>(static_cast<const char*>(zero) - field.data()) : field.size();
+    return CString(field.data(), static_cast<int>(length));
+}
+
+// Puts a text into a field: at most its size less one characters, the rest zero.
+void SetField(std::span<char> field, const char* text) {
+    std::fill(field.begin(), field.end(), '\0');
+    if (!text) return;
+    const size_t length = strnlen(text, field.size() - 1);
+    std::memcpy(field.data(), text, length);
+}
+
+void PutU32(std::span<uint8_t> out, size_t at, uint32_t v) {
+    for (size_t i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+uint32_t GetU32(std::span<const uint8_t> in, size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v |= uint32_t{in[at + i]} << (8 * i);
+    return v;
+}
+
+CString ColorValueName(int number) {
+    CString name;
+    name.Format("%s%d", "Color", number);
+    return name;
+}
+
+CString ClassValueName(int number) {
+    CString name;
+    name.Format("%s%d", "Class", number);
+    return name;
+}
+
+std::string ProfileKey(const CString& section) {
+    return std::string(PH_PROFILE_KEY) + section.str();
+}
+
+// A value of a class key that is present and not empty.
+bool ReadText(const std::string& key, const char* valueName, CString& text) {
+    return GetRegString(PH_ROOT_USER, key.c_str(), valueName, text) && !text.IsEmpty();
+}
+
+bool WriteText(const std::string& key, const char* valueName, const CString& text) {
+    return RegisterString(PH_ROOT_USER, key.c_str(), valueName, text) != 0;
+}
+
+CString HexColor(COLORREF color) {
+    CString text;
+    text.Format("%06X", static_cast<unsigned>(color));
+    return text;
+}
+
+// A stored colour: a hexadecimal number of 32 bits at most, leading white space allowed.
+bool ParseColor(const CString& text, COLORREF& color) {
+    size_t rest = 0;
+    const std::optional<long> v = fw::ParseLongC(text.str(), 16, &rest);
+    if (!v || *v < 0 || *v > 0xFFFFFFFFL) return false;
+    color = static_cast<COLORREF>(*v);
+    return true;
+}
+
+bool UsableStep(float step) {
+    return std::isfinite(step) && step > 0.0f;
+}
+
+// Splits a class path at its dots; false when a component is empty.
+bool SplitPath(const CString& path, std::vector<CString>& components) {
+    components.clear();
+    int start = 0;
+    for (;;) {
+        int end = path.Find('.', start);
+        if (end < 0) end = path.GetLength();
+        if (end == start) return false;
+        components.push_back(path.Mid(start, end - start));
+        if (end == path.GetLength()) return true;
+        start = end + 1;
+    }
+}
+
+// The place of `name` in the list of a class key, without regard to case; the name as stored.
+bool FindListedName(const CString& parentPath, const CString& name, CString& stored) {
+    for (const CString& listed : ph::GetValSubClassNames(parentPath)) {
+        if (listed.CompareNoCase(name) == 0) {
+            stored = listed;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Writes a class key's properties as a first registration does.
+bool WriteClassKey(const std::string& key, VALCLASSID record) {
+    bool ok = WriteText(key, "Name", FieldText(record.name)) &&
+              WriteText(key, "Unit", FieldText(record.unit)) &&
+              WriteText(key, "Local name", FieldText(record.localName));
+    if (ok && record.scaleName[0] != '\0') {
+        ok = WriteText(key, "Scale name", FieldText(record.scaleName)) &&
+             WriteText(key, "Scale unit", FieldText(record.scaleUnit)) &&
+             WriteText(key, "Scale color", HexColor(record.scaleColor));
+    }
+    CString step;
+    step.Format("%f", static_cast<double>(record.histoStep));
+    ok = ok && WriteText(key, "Histo step", step);
+    for (int i = 0; ok && i < PH_VALCLASS_COLORS; ++i)
+        ok = WriteText(key, ColorValueName(i + 1), HexColor(record.colors[i]));
+    return ok;
+}
+
+void AddTreeLevel(const CString& parentPath, const VALCLASSID& parent, int depth,
+                  std::vector<ph::ValClassNode>& out) {
+    if (depth > kMaxTreeDepth) return;
+    for (const CString& name : ph::GetValSubClassNames(parentPath)) {
+        // A hand-made name holding a separator could never be looked up.
+        if (name.FindOneOf(".\\") >= 0) continue;
+        const CString path = parentPath.IsEmpty() ? name : parentPath + "." + name;
+        VALCLASSID record = parent;
+        SetField(record.id, path);
+        FillValclassId(path, &record);
+        out.push_back({record, depth});
+        AddTreeLevel(path, record, depth + 1, out);
+    }
+}
+
+// The look-up cache; its records stay until the outermost end.
+struct EnumCache {
+    int openCount = 0;
+    std::vector<std::unique_ptr<VALCLASSID>> records;
+};
+
+EnumCache& Cache() {
+    static EnumCache cache;
+    return cache;
+}
+
+} // namespace
+
+void EncodeValClassId(const VALCLASSID& record, std::span<uint8_t, VALCLASSID_SIZE> out) {
+    std::fill(out.begin(), out.end(), uint8_t{0});
+    VALCLASSID copy = record;
+    for (const TextField& text : kTextFields) {
+        const CString value = FieldText(text.field(copy));
+        // Cut to the field less one, so that a reader always finds the terminating zero.
+        const size_t length =
+            std::min(static_cast<size_t>(value.GetLength()), text.field(copy).size() - 1);
+        std::memcpy(out.data() + text.at, value.c_str(), length);
+    }
+    for (int i = 0; i < PH_VALCLASS_COLORS; ++i)
+        PutU32(out, kColorsAt + 4 * static_cast<size_t>(i), record.colors[i]);
+    PutU32(out, kScaleColorAt, record.scaleColor);
+    PutU32(out, kHistoStepAt, std::bit_cast<uint32_t>(record.histoStep));
+}
+
+VALCLASSID DecodeValClassId(std::span<const uint8_t, VALCLASSID_SIZE> in) {
+    VALCLASSID record{};
+    for (const TextField& text : kTextFields) {
+        std::span<char> field = text.field(record);
+        const std::span<const char> stored(reinterpret_cast<const char*>(in.data()) + text.at,
+                                           field.size());
+        SetField(field, FieldText(stored).c_str());
+    }
+    for (int i = 0; i < PH_VALCLASS_COLORS; ++i)
+        record.colors[i] = GetU32(in, kColorsAt + 4 * static_cast<size_t>(i));
+    record.scaleColor = GetU32(in, kScaleColorAt);
+    record.histoStep = std::bit_cast<float>(GetU32(in, kHistoStepAt));
+    return record;
+}
+
+void FillValclassId(const char* classPath, VALCLASSID* record) {
+    if (!record) return;
+    CString path(classPath);
+    path.Replace('\\', '.');
+    const std::string key = ProfileKey(ph::ValClassSection(path));
+
+    CString text;
+    for (const TextField& field : kTextFields) {
+        if (field.valueName && ReadText(key, field.valueName, text))
+            SetField(field.field(*record), text);
+    }
+    if (ReadText(key, "Histo step", text)) {
+        size_t rest = 0;
+        const std::optional<double> step = fw::ParseDoubleC(text.str(), &rest);
+        const bool fits = step && std::abs(*step) <= std::numeric_limits<float>::max();
+        record->histoStep = fits ? static_cast<float>(*step) : 1.0f;
+    }
+    // Histograms divide by the step: 0 (what plug-ins register), negative or not finite is 1.0.
+    if (!UsableStep(record->histoStep)) record->histoStep = 1.0f;
+
+    for (int i = 0; i < PH_VALCLASS_COLORS; ++i) {
+        COLORREF color = 0;
+        if (ReadText(key, ColorValueName(i + 1), text) && ParseColor(text, color))
+            record->colors[i] = color;
+    }
+    COLORREF color = 0;
+    if (ReadText(key, "Scale color", text) && ParseColor(text, color)) record->scaleColor = color;
+}
+
+int GetValueSubClassId(const char* id, const char* parentPath, VALCLASSID* record) {
+    const CString target(id);
+    CString parent(parentPath);
+    int start = 0;
+    if (!parent.IsEmpty()) {
+        const int n = parent.GetLength();
+        if (target.GetLength() <= n + 1 || target.Left(n).CompareNoCase(parent) != 0 ||
+            target[n] != '.')
+            return 0;
+        start = n + 1;
+    }
+    for (;;) {
+        int end = target.Find('.', start);
+        if (end < 0) end = target.GetLength();
+        if (end == start) return 0;
+        CString stored;
+        if (!FindListedName(parent, target.Mid(start, end - start), stored)) return 0;
+        const CString path = parent.IsEmpty() ? stored : parent + "." + stored;
+        if (record) {
+            FillValclassId(path, record);
+            SetField(record->id, path);
+        }
+        if (end == target.GetLength()) return 1;
+        parent = path;
+        start = end + 1;
+    }
+}
+
+int GetValueClassId(const char* id, VALCLASSID* record) {
+    return GetValueSubClassId(id, "", record);
+}
+
+int SetValueClassId(const VALCLASSID* record) {
+    if (!record) return 0;
+    const CString id = FieldText(record->id);
+    std::vector<CString> components;
+    if (!SplitPath(id, components)) return 0;
+    const int lastDot = id.ReverseFind('.');
+    const CString parentPath = lastDot < 0 ? CString() : id.Left(lastDot);
+    const CString& name = components.back();
+
+    CString stored;
+    if (FindListedName(parentPath, name, stored)) return 1;
+    // The properties first, the list entry last: a failed write leaves no listed half class.
+    if (!WriteClassKey(ProfileKey(ph::ValClassSection(id)), *record)) return 0;
+    const int number = static_cast<int>(ph::GetValSubClassNames(parentPath).size()) + 1;
+    return WriteText(ProfileKey(ph::ValClassSection(parentPath)), ClassValueName(number), name) ? 1
+                                                                                                : 0;
+}
+
+int SetValueClass(const char* id, const char* name, const char* unit, unsigned localNameId,
+                  const char* scaleName, const char* scaleUnit) {
+    VALCLASSID record;
+    std::memset(&record, 0, sizeof record);
+    SetField(record.id, id);
+    SetField(record.name, name);
+    SetField(record.unit, unit);
+    if (localNameId != 0) SetField(record.localName, LoadChars(localNameId));
+    SetField(record.scaleName, scaleName);
+    SetField(record.scaleUnit, scaleUnit);
+    return SetValueClassId(&record);
+}
+
+void BeginEnumValClasses() {
+    ++Cache().openCount;
+}
+
+VALCLASSID* EnumValueClassId(const char* id) {
+    if (!id) return nullptr;
+    EnumCache& cache = Cache();
+    for (const auto& record : cache.records)
+        if (FieldText(record->id).CompareNoCase(id) == 0) return record.get();
+    auto record = std::make_unique<VALCLASSID>();
+    if (!GetValueClassId(id, record.get())) return nullptr;
+    cache.records.push_back(std::move(record));
+    return cache.records.back().get();
+}
+
+void EndEnumValClasses() {
+    EnumCache& cache = Cache();
+    if (cache.openCount > 0) --cache.openCount;
+    if (cache.openCount == 0) cache.records.clear();
+}
+
+std::span<const fw::StringResource> PhValClassStrings() {
+    return kValClassStrings;
+}
+
+namespace ph {
+
+CString ValClassSection(const char* classPath) {
+    CString section(kValuesSection);
+    CString path(classPath);
+    if (path.IsEmpty()) return section;
+    path.Replace('.', '\\');
+    return section + "\\" + path;
+}
+
+std::vector<CString> GetValSubClassNames(const char* classPath) {
+    const std::string key = ProfileKey(ValClassSection(classPath));
+    std::vector<CString> names;
+    CString name;
+    for (int number = 1; ReadText(key, ClassValueName(number), name); ++number)
+        names.push_back(name);
+    return names;
+}
+
+std::vector<ValClassNode> ReadValClassTree() {
+    std::vector<ValClassNode> nodes;
+    VALCLASSID top;
+    std::memset(&top, 0, sizeof top);
+    AddTreeLevel(CString(), top, 0, nodes);
+    return nodes;
+}
+
+} // namespace ph

@@ -1,0 +1,144 @@
+#include "kernel/model/legacy/Graph.h"
+
+#include "framework/core/Archive.h"
+#include "framework/core/Exceptions.h"
+#include "framework/core/ObArray.h"
+#include "kernel/model/legacy/GrPanel.h"
+#include "kernel/model/legacy/GrScale.h"
+#include "kernel/model/legacy/GrVal.h"
+#include "kernel/base/PhHelpers.h"
+#include "kernel/base/PhUpgradeLevel.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+IMPLEMENT_SERIAL(CGraph, CObject, 0)
+
+namespace fw {
+
+CObArray* ReadLegacyList(CArchive& ar, const CRuntimeClass* element, const char* what,
+                         std::unordered_set<const CObject*>& owned) {
+    bool created = false;
+    CObject* object = ar.ReadObject(RUNTIME_CLASS(CObArray), &created);
+    if (!object) return nullptr;
+    if (!created || owned.count(object)) {
+        throw CArchiveException(CArchiveException::badIndex, std::string(what) + " shared");
+    }
+    auto* list = static_cast<CObArray*>(object);
+    std::unordered_set<const CObject*> mine;
+    bool bad = false;
+    for (CObject* item : *list) {
+        if (!item || !item->IsKindOf(element) || owned.count(item) || !mine.insert(item).second) {
+            bad = true;
+        }
+    }
+    if (bad) {
+        // Delete what this list brought in once; leave what an earlier list owns.
+        std::unordered_set<const CObject*> gone;
+        for (CObject* item : *list) {
+            if (item && !owned.count(item) && gone.insert(item).second) delete item;
+        }
+        delete list;
+        throw CArchiveException(CArchiveException::badClass,
+                                std::string(what) + ": a missing, wrong or shared element");
+    }
+    owned.insert(object);
+    owned.insert(mine.begin(), mine.end());
+    return list;
+}
+
+void DeleteLegacyList(CObArray*& list) {
+    if (!list) return;
+    for (CObject* item : *list) delete item;
+    delete list;
+    list = nullptr;
+}
+
+float RescaleLegacySample(float raw, float factor, float offset, int order) {
+    const float scaled = raw * factor;
+    const float shifted = scaled + offset;
+    return shifted * static_cast<float>(std::pow(10.0, 3.0 * order));
+}
+
+} // namespace fw
+
+CGraph::~CGraph() {
+    fw::DeleteLegacyList(m_pValues);
+    fw::DeleteLegacyList(m_pScales);
+    fw::DeleteLegacyList(m_pPanels);
+}
+
+void CGraph::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        throw CArchiveException(CArchiveException::readOnly, "Graph: old graphs are not stored");
+    }
+    ar.CheckBytesLeft(kRecordSize);
+    ar >> m_wFlags >> m_dwCount >> m_dwStart >> m_dwStep;
+    for (int i = 0; i < 6; ++i) {
+        WORD skipped = 0;
+        ar >> skipped;
+    }
+    ar >> m_wSpare >> m_nShownPanels;
+    for (int16_t& index : m_nShownIdx) ar >> index;
+
+    std::unordered_set<const CObject*> owned;
+    m_pValues = fw::ReadLegacyList(ar, RUNTIME_CLASS(CGrVal), "Graph: value list", owned);
+    m_pScales = fw::ReadLegacyList(ar, RUNTIME_CLASS(CGrScale), "Graph: scale list", owned);
+    m_pPanels = fw::ReadLegacyList(ar, RUNTIME_CLASS(CGrPanel), "Graph: panel list", owned);
+    m_dwLast = m_dwCount;
+    if (IsUpgrade() == 3) Rescale();
+}
+
+void CGraph::UpgradeVals(CGrVal* /*value*/, CGrScale* /*scale*/) {}
+
+void CGraph::UpgradeGraph() {}
+
+int CGraph::GetValueCount() const {
+    return m_pValues ? m_pValues->GetSize() : 0;
+}
+int CGraph::GetScaleCount() const {
+    return m_pScales ? m_pScales->GetSize() : 0;
+}
+int CGraph::GetPanelCount() const {
+    return m_pPanels ? m_pPanels->GetSize() : 0;
+}
+
+CGrVal* CGraph::GetValue(int index) const {
+    return static_cast<CGrVal*>(m_pValues->GetAt(index));
+}
+
+CGrScale* CGraph::GetScale(int index) const {
+    if (index < 0 || index >= GetScaleCount()) return nullptr;
+    return static_cast<CGrScale*>(m_pScales->GetAt(index));
+}
+
+CObject* CGraph::GetPanelObject(int index) const {
+    return m_pPanels->GetAt(index);
+}
+
+// Earliest-generation samples are raw numbers; each value's scale holds the conversion.
+void CGraph::Rescale() {
+    for (int i = 0; i < GetValueCount(); ++i) {
+        CGrVal* value = GetValue(i);
+        CGrScale* scale = GetScale(value->m_nScale);
+        if (!scale) continue;
+        const bool powerFactor = (scale->m_wFlags & CGrScale::kPowerFactor) != 0;
+        if (powerFactor) value->m_dwFlags |= CGrVal::kPowerFactor;
+        for (float& v : value->m_values) {
+            if (ISPWOFF(v)) continue;
+            v = fw::RescaleLegacySample(v, scale->m_fFactor, scale->m_fOffset, scale->m_nOrder);
+            if (powerFactor) v -= 1.0f;
+        }
+        std::memcpy(value->m_szUnit, scale->m_szUnit, sizeof value->m_szUnit);
+        value->m_szUnit[sizeof value->m_szUnit - 1] = '\0';
+        UpgradeVals(value, scale);
+    }
+    for (int i = 0; i < GetScaleCount(); ++i) {
+        CGrScale* scale = GetScale(i);
+        if (!(scale->m_wFlags & CGrScale::kPowerFactor)) continue;
+        scale->m_fRangeMin = scale->m_fDispMin = -1.0f;
+        scale->m_fRangeMax = scale->m_fDispMax = 1.0f;
+    }
+    UpgradeGraph();
+}

@@ -1,0 +1,91 @@
+// The kernel's start and end: what is current after the start (the application-service object,
+// the status-bar sink, a clean environment), and that the end deletes the kernel's own objects
+// only, whatever sink an operation left current.
+
+#include "kernel/KexbaseLib.h"
+#include "framework/core/Resources.h"
+#include "framework/testsupport/TempDir.h"
+#include "kernel/base/PhAppServe.h"
+#include "kernel/base/PhDayNames.h"
+#include "kernel/base/PhFunimSay.h"
+#include "kernel/base/PhHelpers.h"
+#include "kernel/base/PhStatModlMsg.h"
+#include "kernel/base/PhUpgradeLevel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The start reads the printer setups from the user's folders: here fresh empty ones.
+class KexbaseLibTest : public ::testing::Test {
+protected:
+    KexbaseLibTest() {
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+            const char* value = std::getenv(name);
+            saved_.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+            setenv(name, folders_.Path().c_str(), 1);
+        }
+    }
+    ~KexbaseLibTest() override {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                setenv(name, value->c_str(), 1);
+            else
+                unsetenv(name);
+        }
+    }
+
+private:
+    fw::test::TempDir folders_;
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+} // namespace
+
+TEST_F(KexbaseLibTest, StartMakesTheServiceAndTheStatusBarSinkCurrentAndAResetEnvironment) {
+    SetUpgradeFlag(3);
+    KexbaseStart();
+    ASSERT_NE(PhGetAppServe(), nullptr);
+    EXPECT_EQ(PhGetAppServe()->m_pApp, nullptr);
+    ASSERT_NE(PhGetModlMsg(), nullptr);
+    EXPECT_TRUE(PhGetModlMsg()->IsKindOf(RUNTIME_CLASS(CPhStatModlMsg)));
+    EXPECT_EQ(IsUpgrade(), 0);
+    EXPECT_EQ(GetStatusBarPtr(), nullptr);
+    // The kernel's strings are in the chain: the day names and the file filters.
+    CString text;
+    EXPECT_TRUE(LoadString(text, IDS_PH_FILTER_COLORS));
+    EXPECT_EQ(text, "Colour setup|*.ksc|");
+    EXPECT_FALSE(GetDayName(1).IsEmpty());
+
+    // A second start adds nothing: the same objects stay current.
+    CPhAppServe* serve = PhGetAppServe();
+    CPhModlMsg* sink = PhGetModlMsg();
+    KexbaseStart();
+    EXPECT_EQ(PhGetAppServe(), serve);
+    EXPECT_EQ(PhGetModlMsg(), sink);
+
+    KexbaseEnd();
+    EXPECT_EQ(PhGetAppServe(), nullptr);
+    EXPECT_EQ(PhGetModlMsg(), nullptr);
+    EXPECT_EQ(fw::FindResourceModule(kKexbaseModule), nullptr);
+    EXPECT_FALSE(LoadString(text, IDS_PH_FILTER_COLORS));
+}
+
+TEST_F(KexbaseLibTest, EndWithAnOperationsSinkCurrentLeavesThatSinkToItsOwner) {
+    KexbaseStart();
+    auto own = std::make_unique<CPhModlMsg>();
+    CPhModlMsg* kernelSink = PhSetModlMsg(own.get());
+    EXPECT_TRUE(kernelSink->IsKindOf(RUNTIME_CLASS(CPhStatModlMsg)));
+    KexbaseEnd(); // deletes the status-bar sink (a leak otherwise), not this one
+    EXPECT_EQ(PhGetModlMsg(), nullptr);
+    own->SetProgresMax(5); // still alive
+    EXPECT_EQ(own->GetProgresMax(), 5);
+    own.reset(); // its owner deletes it once (a double delete otherwise)
+}
