@@ -3,12 +3,12 @@
 
 #include "HwTestSupport.h"
 
-#include "kernel/comm/HwFrame.h"
 #include "kernel/base/PhProfile.h"
+#include "kernel/comm/HwFrame.h"
+#include "kernel/testsupport/FakeSerialPort.h"
 #include "tools/recsim/RecorderSim.h"
 
 #include <chrono>
-#include <deque>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -18,58 +18,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using hwtest::CommTest;
 
-// A line that answers every written frame by a script and never waits.
-class ScriptedPort : public fw::SerialPort {
-public:
-    // Gives the bytes that come back for the n-th frame written (from 0).
-    using Reply = std::function<Bytes(size_t n, const Bytes& frame)>;
-
-    bool Open(const std::string&) override { return open_ = true; }
-    void Close() override { open_ = false; }
-    bool IsOpen() const override { return open_; }
-    bool SetState(int baudRate) override {
-        rate_ = baudRate;
-        return true;
-    }
-    int GetBaudRate() const override { return open_ ? rate_ : -1; }
-    void SetTimeouts(const fw::SerialTimeouts& t) override {
-        fw::SerialPort::SetTimeouts(t);
-        constants.push_back(t.readTotalConstant);
-    }
-    bool Purge() override {
-        input_.clear();
-        return true;
-    }
-    bool Write(const uint8_t* data, size_t count, size_t* written) override {
-        const Bytes frame(data, data + count);
-        frames.push_back(frame);
-        readConstants.push_back(GetTimeouts().readTotalConstant);
-        if (written) *written = writeFails ? 0 : count;
-        if (writeFails) return false;
-        const Bytes reply = script ? script(frames.size() - 1, frame) : Bytes{};
-        input_.insert(input_.end(), reply.begin(), reply.end());
-        return true;
-    }
-    long Read(uint8_t* data, size_t count) override {
-        size_t n = 0;
-        while (n < count && !input_.empty()) {
-            data[n++] = input_.front();
-            input_.pop_front();
-        }
-        return static_cast<long>(n);
-    }
-
-    Reply script;
-    bool writeFails = false;
-    std::vector<Bytes> frames;
-    std::vector<unsigned> constants;     // every time-out setting
-    std::vector<unsigned> readConstants; // the read constant at each write
-
-private:
-    bool open_ = false;
-    int rate_ = 0;
-    std::deque<uint8_t> input_;
-};
+using hwtest::FakeSerialPort;
 
 Bytes Answer(uint8_t status, const Bytes& data, uint8_t node = 1) {
     Bytes out(data.size() + hw::kAnswerOverhead);
@@ -97,7 +46,7 @@ private:
 class HwComInfoScriptedTest : public CommTest {
 protected:
     HwComInfoScriptedTest() {
-        port = std::make_shared<ScriptedPort>();
+        port = std::make_shared<FakeSerialPort>();
         hw::SetSerialPortMaker([this] { return port; });
         // Time runs 50 ms per look at the clock, so that pauses pass at once.
         hw::SetHourClock([this] { return now += 50; });
@@ -117,7 +66,7 @@ protected:
         EXPECT_EQ(messages.Last().TextUtf8(), text);
     }
 
-    std::shared_ptr<ScriptedPort> port;
+    std::shared_ptr<FakeSerialPort> port;
     uint32_t now = 0;
     CHwComInfo com;
 };
@@ -187,7 +136,7 @@ TEST_F(HwComInfoScriptedTest, FailedExchanges) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        port = std::make_shared<ScriptedPort>();
+        port = std::make_shared<FakeSerialPort>();
         port->script = [&c](size_t n, const Bytes&) { return c.reply(n); };
         com.Close();
         messages.Clear();

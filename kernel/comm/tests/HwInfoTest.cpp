@@ -7,10 +7,11 @@
 #include "framework/core/File.h"
 #include "framework/core/ObArray.h"
 #include "framework/gui/Dialog.h"
-#include "kernel/comm/HwFrame.h"
-#include "kernel/comm/HwLayer.h"
 #include "kernel/base/PhProfile.h"
 #include "kernel/base/PhUpgradeLevel.h"
+#include "kernel/comm/HwFrame.h"
+#include "kernel/comm/HwLayer.h"
+#include "kernel/testsupport/ScriptedLink.h"
 
 #include <functional>
 #include <pty.h>
@@ -181,6 +182,55 @@ TEST_F(HwInfoTest, IdentificationAndCapture) {
     line.script = [](ScriptedLine&, int, void*) { return 0; };
     EXPECT_EQ(line.CaptureDevice(0), 0);
     EXPECT_EQ(line.IsCaptured(), 1);
+}
+
+// The shared scripted link goes through the same request cycle as a real way.
+TEST_F(HwInfoTest, ScriptedLinksServeTheRequestCycle) {
+    hwtest::ScriptedLink line;
+    line.SetIdentification(48, 0x1234, 5);
+    const Bytes block(40, 0x5A);
+    line.Answer(22, {0, 0, 1, 0, 40}, block);
+    line.Fail(57, hw::kStatusRefused);
+    ASSERT_EQ(line.Open(), 1);
+    TRACTYPE type;
+    ASSERT_EQ(line.AskForDeviceEx(&type), 1);
+    EXPECT_EQ(type.dwDevType, 48u);
+    EXPECT_EQ(type.wObjNumber, 0x1234);
+    ASSERT_EQ(line.CaptureDevice(1), 1);
+    Bytes buffer = {0, 0, 1, 0, 40};
+    buffer.resize(40);
+    EXPECT_EQ(line.Rac(22, buffer.data(), 5, 40), 1);
+    EXPECT_EQ(buffer, block);
+    buffer = {0, 0, 2, 0, 40};
+    EXPECT_EQ(line.Rac(22, buffer.data(), 5, 40), 0); // no rule for that address
+    EXPECT_EQ(line.GetStatus(), hw::kStatusNoAnswer);
+    EXPECT_EQ(line.Unanswered(), 1u);
+    // A refusal releases the captured recorder.
+    EXPECT_EQ(line.Rac(57, buffer.data(), 0, 4), 0);
+    EXPECT_EQ(line.GetStatus(), hw::kStatusRefused);
+    EXPECT_EQ(line.IsCaptured(), 0);
+    EXPECT_EQ(line.Commands(), (std::vector<int>{1, 28, 22, 22, 57, 28}));
+    EXPECT_EQ(line.Requests()[5].request, Bytes{0x00});
+    line.Close(); // released already: nothing more is sent
+    EXPECT_EQ(line.CallsOf(hwtest::LinkOp::Close).size(), 1u);
+    EXPECT_EQ(line.Requests().size(), 6u);
+
+    // A memory card: requests through the card path, identification without a request.
+    hwtest::ScriptedCardLink card;
+    EXPECT_TRUE(card.IsKindOf(RUNTIME_CLASS(CHwCardInfo)));
+    card.SetIdentification(24, 42);
+    card.Answer(20, Bytes(52, 7));
+    ASSERT_EQ(card.Open(), 1);
+    ASSERT_EQ(card.AskForDeviceEx(&type), 1);
+    EXPECT_EQ(type.dwDevType, 24u);
+    EXPECT_EQ(type.dwFurther, 1u);
+    EXPECT_EQ(card.CaptureDevice(1), 1);
+    Bytes settings(52);
+    EXPECT_EQ(card.Rac(20, settings.data(), 0, 52), 1);
+    EXPECT_EQ(settings, Bytes(52, 7));
+    EXPECT_EQ(card.Commands(), std::vector<int>{20});
+    card.Close();
+    EXPECT_EQ(messages.Count(), 0u);
 }
 
 TEST_F(HwInfoTest, TimeoutsWithinTheHour) {
