@@ -367,29 +367,95 @@ std::vector<uint8_t> CMemFile::Detach() {
 
 namespace fw {
 
-void ReplaceFileContents(const char* path, const void* data, size_t size) {
-    const std::string target = ToFsPath(path);
-    if (target.empty()) throw MakeFileException(ENOENT, target, "Cannot write file");
+WriteAside::WriteAside(const char* path, unsigned options)
+    : m_path(path ? path : ""), m_fsTarget(ToFsPath(path)), m_options(options) {}
 
-    std::string temp = target + ".tmp-XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) throw MakeFileException(errno, target, "Cannot write file");
+WriteAside::~WriteAside() {
+    Discard();
+}
 
-    // mkstemp gives 0600; the new file gets the old one's mode, or the usual one for a new file.
-    struct stat old;
-    const mode_t mode =
-        ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
-    int osError = ::fchmod(fd, mode) == 0 ? 0 : errno;
-    if (!osError && size > 0) osError = WriteAll(fd, data, size);
-    if (!osError && ::fsync(fd) != 0) osError = errno;
-    if (::close(fd) != 0 && !osError && errno != EINTR) osError = errno;
-    if (!osError && ::rename(temp.c_str(), target.c_str()) != 0) osError = errno;
-    if (osError) {
-        ::unlink(temp.c_str());
-        throw MakeFileException(osError, target, "Cannot write file");
+// The caller's file may be gone already: it is only forgotten (its descriptor then names no file).
+void WriteAside::Discard() noexcept {
+    m_file = nullptr;
+    if (!m_fsTemp.empty()) ::unlink(m_fsTemp.c_str());
+    m_fsTemp.clear();
+    m_target.Abort();
+}
+
+void WriteAside::Open(CFile& file) {
+    Discard();
+    if (m_fsTarget.empty()) throw MakeFileException(ENOENT, m_fsTarget, "Cannot write file");
+    struct stat old {};
+    const bool exists = ::stat(m_fsTarget.c_str(), &old) == 0;
+    if (exists && (m_options & kLockTarget)) {
+        CFileException error(CFileException::none, 0, "", "");
+        if (!m_target.Open(m_path, CFile::modeReadWrite | CFile::shareExclusive, &error))
+            throw error;
     }
+
+    std::string temp = m_fsTarget + ".tmp-XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int osError = errno;
+        m_target.Abort();
+        throw MakeFileException(osError, m_fsTarget, "Cannot write file");
+    }
+    m_fsTemp = temp;
+    // mkstemp gives 0600; the new file gets the old one's mode, or the usual one for a new file.
+    const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
+    int osError = ::fchmod(fd, mode) == 0 ? 0 : errno;
+    if (!osError && ::flock(fd, LOCK_EX | LOCK_NB) != 0) osError = errno;
+    if (osError) {
+        ::close(fd);
+        Discard();
+        throw MakeFileException(osError, m_fsTarget, "Cannot write file");
+    }
+    file.Abort();
+    file.m_fd = fd;
+    file.m_fsPath = m_fsTemp;
+    file.m_strFileName = m_path;
+    m_file = &file;
+}
+
+void WriteAside::Commit() {
+    if (!m_file || m_fsTemp.empty())
+        throw MakeFileException(EBADF, m_fsTarget, "Cannot write file");
+    int osError = 0;
+    try {
+        m_file->Flush();
+        m_file->Close();
+    } catch (const CFileException& e) {
+        osError = e.m_lOsError ? static_cast<int>(e.m_lOsError) : EIO;
+    }
+    m_file = nullptr;
+    if (!osError && ::rename(m_fsTemp.c_str(), m_fsTarget.c_str()) != 0) osError = errno;
+    if (osError) {
+        Discard();
+        throw MakeFileException(osError, m_fsTarget, "Cannot write file");
+    }
+    m_fsTemp.clear();
+    m_target.Abort();
     // The new name is in place; a folder that cannot be synchronised loses nothing already written.
-    FsyncFolder(FsDirName(target));
+    FsyncFolder(FsDirName(m_fsTarget));
+}
+
+void ReplaceFileContents(const char* path, const void* data, size_t size) {
+    CFile file;
+    WriteAside aside(path);
+    aside.Open(file);
+    const auto* p = static_cast<const uint8_t*>(data);
+    try {
+        while (size > 0) {
+            const uint32_t n = static_cast<uint32_t>(std::min<size_t>(size, 1u << 30));
+            file.Write(p, n);
+            p += n;
+            size -= n;
+        }
+    } catch (const CFileException& e) {
+        throw MakeFileException(e.m_lOsError ? static_cast<int>(e.m_lOsError) : EIO,
+                                aside.GetFsPath(), "Cannot write file");
+    }
+    aside.Commit();
 }
 
 std::vector<uint8_t> ReadWholeFile(const char* path) {

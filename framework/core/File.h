@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+namespace fw {
+class WriteAside;
+}
+
 class CFile {
 public:
     enum OpenFlags : unsigned {
@@ -74,6 +78,8 @@ public:
     static bool Exists(const char* path);
 
 protected:
+    friend class fw::WriteAside;
+
     [[noreturn]] void ThrowOsError(int osError) const;
     [[noreturn]] void ThrowOsError(int osError, const char* action) const;
 
@@ -118,10 +124,54 @@ CFileException::Cause FileCauseFromErrno(int osError);
 // "<action> '<utf8Name>': <the system's reason in English>"; action as "Cannot open file".
 CFileException MakeFileException(int osError, const std::string& utf8Name, const char* action);
 
-// Replaces a file's whole contents safely: the bytes go to a temporary file beside it, are flushed
-// to disk and renamed over the old file, so a crash midway leaves either the old or the new file
-// whole. On failure the old file is untouched and no temporary file remains. The new file keeps the
-// old one's permissions.
+// Writes a file's new contents beside it and puts them in its place only when they are complete:
+// Open creates a temporary file in the same folder (a fresh name, never another file) and opens
+// the caller's CFile (or subclass) on it for reading and writing; Commit forces it to the disk,
+// closes it, renames it over the file and syncs the folder. Until then the file stays byte for
+// byte as it was, and a crash midway leaves either the old or the new file whole; without Commit
+// the temporary file goes with this object. The new file keeps the old one's permissions (a new
+// file the usual ones).
+//
+//   CDbFile table;
+//   fw::WriteAside aside(path);
+//   aside.Open(table);
+//   ... write ...
+//   aside.Commit();
+class WriteAside {
+public:
+    enum Options : unsigned {
+        kReplace = 0,
+        // A file already at the path must be one this system may write: it is opened for writing
+        // and locked (shareExclusive) from Open to the end, as writing it in place would have.
+        kLockTarget = 1,
+    };
+    explicit WriteAside(const char* path, unsigned options = kReplace);
+    ~WriteAside();
+    WriteAside(const WriteAside&) = delete;
+    WriteAside& operator=(const WriteAside&) = delete;
+
+    // Throws CFileException naming the file at the path.
+    void Open(CFile& file);
+    // The file opened by Open must still be there. Throws CFileException naming the file at the
+    // path; the file is then as it was.
+    void Commit();
+
+    // The file-system path of the file to replace.
+    const std::string& GetFsPath() const { return m_fsTarget; }
+
+private:
+    void Discard() noexcept;
+
+    CString m_path;
+    std::string m_fsTarget;
+    std::string m_fsTemp; // empty once renamed or removed
+    unsigned m_options;
+    CFile* m_file = nullptr;
+    CFile m_target; // the lock on an existing file (kLockTarget)
+};
+
+// Replaces a file's whole contents safely through WriteAside. On failure the old file is
+// untouched and no temporary file remains.
 void ReplaceFileContents(const char* path, const void* data, size_t size);
 
 // Reads a whole file; throws CFileException.

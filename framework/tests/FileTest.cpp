@@ -366,6 +366,49 @@ TEST_F(FileTest, ReplaceFileContentsKeepsTheOldFileOnFailure) {
               CFileException::fileNotFound);
 }
 
+TEST_F(FileTest, WriteAsideReplacesTheFileOnlyOnCommit) {
+    const std::string path = At("table.dbf");
+    WriteFile(path, "old table");
+    {
+        // Written in pieces, read back and rewritten in place before the commit.
+        CFile file;
+        fw::WriteAside aside(path.c_str());
+        aside.Open(file);
+        EXPECT_EQ(file.GetFilePath(), CString(path.c_str()));
+        file.Write("new ", 4);
+        file.Write("tab?e", 5);
+        file.Seek(7, CFile::begin);
+        file.Write("l", 1);
+        EXPECT_EQ(ReadText(path), "old table");
+        EXPECT_EQ(Names(dir.Path()).size(), 2u);
+        aside.Commit();
+        EXPECT_FALSE(file.IsOpen());
+    }
+    EXPECT_EQ(ReadText(path), "new table");
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"table.dbf"});
+
+    // Without a commit (an error, a cancel) the old file stays and nothing is left beside it.
+    {
+        CFile file;
+        fw::WriteAside aside(path.c_str());
+        aside.Open(file);
+        file.Write("half", 4);
+    }
+    EXPECT_EQ(ReadText(path), "new table");
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"table.dbf"});
+
+    // With kLockTarget a file another holder keeps is not replaced; a new file needs no lock.
+    CFile holder(path.c_str(), CFile::modeRead | CFile::shareDenyWrite);
+    CFile file;
+    fw::WriteAside locked(path.c_str(), fw::WriteAside::kLockTarget);
+    EXPECT_EQ(CauseOf([&] { locked.Open(file); }), CFileException::sharingViolation);
+    fw::WriteAside fresh(At("new.dbf").c_str(), fw::WriteAside::kLockTarget);
+    fresh.Open(file);
+    fresh.Commit();
+    EXPECT_EQ(ReadText(At("new.dbf")), "");
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"new.dbf", "table.dbf"}));
+}
+
 TEST(MemFile, GrowsReadsAndSeeks) {
     CMemFile f;
     EXPECT_TRUE(f.IsOpen());

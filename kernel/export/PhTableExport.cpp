@@ -3,29 +3,24 @@
 #include "framework/core/File.h"
 #include "framework/core/MessageService.h"
 #include "framework/core/Numbers.h"
-#include "framework/core/Path.h"
 #include "framework/gui/CmdTarget.h"
-#include "kernel/export/DbFile.h"
-#include "kernel/model/PhEventSignal.h"
 #include "kernel/base/PhHelpers.h"
 #include "kernel/base/PhMessages.h"
 #include "kernel/base/PhModlMsg.h"
-#include "kernel/model/PhPresentation.h"
 #include "kernel/base/PhProfile.h"
 #include "kernel/base/PhTimeFunc.h"
+#include "kernel/export/DbFile.h"
+#include "kernel/model/PhEventSignal.h"
+#include "kernel/model/PhPresentation.h"
 #include "kernel/model/PhTimeGraph.h"
 #include "kernel/model/PhValue.h"
 #include "kernel/model/PhValueGraph.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <initializer_list>
-#include <random>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -81,79 +76,6 @@ CString FailureText(const char* path, const CString& reason) {
 void ShowFailure(const char* path, const CString& reason) {
     PropsMsg(FailureText(path, reason), MB_OK | MB_ICONEXCLAMATION);
 }
-
-// The table is written beside its file under a temporary name and renamed over it only when
-// complete; until then the file at the path stays as it was, and the temporary file goes when
-// this ends without Commit.
-class AsideFile {
-public:
-    explicit AsideFile(const char* path) : m_path(path ? path : "") {}
-    AsideFile(const AsideFile&) = delete;
-    AsideFile& operator=(const AsideFile&) = delete;
-    ~AsideFile() {
-        m_table.Abort();
-        if (!m_fsTemp.empty()) {
-            std::error_code ec;
-            std::filesystem::remove(m_fsTemp, ec);
-        }
-    }
-
-    // Opens the temporary table. A file already at the path must be one we may write: it is
-    // opened and locked until the end, as writing it in place would have. Throws CFileException.
-    CDbFile& Open() {
-        const std::string fsTarget = fw::ToFsPath(m_path);
-        if (fsTarget.empty()) throw fw::MakeFileException(ENOENT, fsTarget, "Cannot open file");
-        std::error_code ec;
-        if (std::filesystem::exists(fsTarget, ec)) OpenOrThrow(m_target, m_path);
-        std::random_device seed;
-        std::mt19937 random(seed());
-        for (int attempt = 0; attempt < 100 && m_fsTemp.empty(); ++attempt) {
-            const unsigned tag = static_cast<unsigned>(random() & 0xFFFFFF);
-            const CString temp = m_path + CString(fw::FormatC(".~%06x.tmp", tag));
-            const std::string fsTemp = fw::ToFsPath(temp);
-            // Created exclusively, so that no other file is ever taken over.
-            if (std::FILE* f = std::fopen(fsTemp.c_str(), "wxb")) {
-                std::fclose(f);
-                m_fsTemp = fsTemp;
-                m_temp = temp;
-            } else if (errno != EEXIST) {
-                throw fw::MakeFileException(errno, fsTarget, "Cannot create file");
-            }
-        }
-        if (m_fsTemp.empty()) throw fw::MakeFileException(EEXIST, fsTarget, "Cannot create file");
-        if (m_target.IsOpen()) {
-            // The new file keeps the old one's permissions.
-            const auto perms = std::filesystem::status(fsTarget, ec).permissions();
-            if (!ec) std::filesystem::permissions(m_fsTemp, perms, ec);
-        }
-        OpenOrThrow(m_table, m_temp);
-        return m_table;
-    }
-
-    // Forces the table to the disk, closes it and puts it in the file's place.
-    void Commit() {
-        m_table.Flush();
-        m_table.Close();
-        const std::string fsTarget = fw::ToFsPath(m_path);
-        std::error_code ec;
-        std::filesystem::rename(m_fsTemp, fsTarget, ec);
-        if (ec) throw fw::MakeFileException(ec.value(), fsTarget, "Cannot write file");
-        m_fsTemp.clear();
-        m_target.Abort();
-    }
-
-private:
-    static void OpenOrThrow(CFile& file, const char* path) {
-        CFileException error(CFileException::none, 0, "", "");
-        if (!file.Open(path, CFile::modeReadWrite | CFile::shareExclusive, &error)) throw error;
-    }
-
-    CString m_path;
-    CString m_temp;
-    std::string m_fsTemp;
-    CFile m_target;
-    CDbFile m_table;
-};
 
 // The export's progress in the current sink's main line; Track gives false once the user
 // cancelled there.
@@ -343,8 +265,10 @@ int ExportValues(CPhPresentation& prst, const char* path, int /*reserved*/) {
     {
         CWaitCursor wait;
         try {
-            AsideFile file(path);
-            CDbFile& table = file.Open();
+            // The table is written beside the file and takes its place only when complete.
+            CDbFile table;
+            fw::WriteAside aside(path, fw::WriteAside::kLockTarget);
+            aside.Open(table);
             if (!table.CreateDbStruct(names, types, 0)) {
                 failure = LoadChars(IDS_PH_EXPORT_STRUCT);
             } else if (WriteRecords(prst, table, coordColumns) == Outcome::cancelled) {
@@ -352,7 +276,7 @@ int ExportValues(CPhPresentation& prst, const char* path, int /*reserved*/) {
             } else {
                 table.UpdateDbStruct();
                 table.CloseDbStruct();
-                file.Commit();
+                aside.Commit();
                 return 1;
             }
         } catch (const CFileException& e) {
