@@ -1,6 +1,6 @@
 // Painting 30 values of a smooth signal into a 1,600 x 900 image with the thinning, at three
 // record lengths, against QPainter drawing prebuilt polylines of the same number of points.
-#include "framework/gui/DC.h"
+#include "framework/gui/PainterDC.h"
 #include "kernel/model/PhValue.h"
 #include "kernel/model/PhValuePaint.h"
 #include "kernel/model/PhValuePaintGeometry.h"
@@ -69,8 +69,7 @@ void PolylineBaseline(benchmark::State& state) {
         const auto xs = *ph::MakePositionScale(paint);
         const auto ys = *ph::MakeLevelScale(paint);
         QPolygon line;
-        for (const ph::PenStep& s :
-             ph::ContPath(*v, paint, xs, ys, ph::ThinningStep(xs, false)))
+        for (const ph::PenStep& s : ph::ContPath(*v, paint, xs, ys, ph::ThinningStep(xs, false)))
             line << QPoint(s.x, s.y);
         lines.push_back(line);
     }

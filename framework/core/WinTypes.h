@@ -327,7 +327,7 @@ inline BOOL UnionRect(LPRECT dst, LPCRECT a, LPCRECT b) {
     return ok;
 }
 
-// A font's description in logical units (see CFont in framework/gui/GdiObjects.h).
+// A font's description in logical units (see CFont in framework/core/GdiObjects.h).
 inline constexpr int LF_FACESIZE = 32;
 struct LOGFONT {
     LONG lfHeight; // < 0: character (em) height; > 0: cell height (ascent + descent); 0: default

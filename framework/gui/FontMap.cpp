@@ -1,6 +1,6 @@
 #include "framework/gui/FontMap.h"
 
-#include "framework/gui/GdiObjects.h"
+#include "framework/core/GdiObjects.h"
 #include "framework/gui/QtText.h"
 
 #include <QFontDatabase>

@@ -2,8 +2,8 @@
 
 #include "framework/gui/ControlWidgets.h"
 #include "framework/gui/Controls.h"
-#include "framework/gui/DC.h"
 #include "framework/gui/Dialog.h"
+#include "framework/gui/PainterDC.h"
 
 #include <QComboBox>
 #include <QPainter>

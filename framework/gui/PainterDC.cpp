@@ -1,6 +1,6 @@
 // fw::PainterDC: CDC drawing through a QPainter, and the contexts built on it.
 
-#include "framework/gui/DC.h"
+#include "framework/gui/PainterDC.h"
 
 #include "framework/gui/FontMap.h"
 #include "framework/gui/PenBrush.h"

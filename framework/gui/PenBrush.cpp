@@ -1,6 +1,6 @@
 #include "framework/gui/PenBrush.h"
 
-#include "framework/gui/DC.h"
+#include "framework/core/DC.h"
 #include "framework/gui/QtColor.h"
 
 #include <QImage>

@@ -4,7 +4,7 @@
 // point; styled pens follow their dash patterns; hatches lie over the background colour when
 // the background is opaque; raster operations apply on raster devices only.
 
-#include "framework/gui/GdiObjects.h"
+#include "framework/core/GdiObjects.h"
 
 #include <QBrush>
 #include <QPen>

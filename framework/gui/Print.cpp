@@ -1,6 +1,6 @@
 #include "framework/gui/Print.h"
 
-#include "framework/gui/DC.h"
+#include "framework/gui/PainterDC.h"
 #include "framework/gui/PrintDialog.h"
 #include "framework/gui/QtText.h"
 

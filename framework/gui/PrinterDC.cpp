@@ -1,6 +1,6 @@
 // fw::PrinterDC: a document of pages on a QPrinter.
 
-#include "framework/gui/DC.h"
+#include "framework/gui/PainterDC.h"
 
 #include "framework/gui/QtText.h"
 

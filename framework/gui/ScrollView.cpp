@@ -1,6 +1,6 @@
 #include "framework/gui/ScrollView.h"
 
-#include "framework/gui/DC.h"
+#include "framework/core/DC.h"
 #include "framework/gui/WndHook.h"
 
 #include <QScrollBar>

@@ -3,7 +3,7 @@
 // steps are set with SetScrollSizes; OnPrepareDC moves the origin by the scroll position, so OnDraw
 // paints in area coordinates.
 
-#include "framework/gui/DC.h"
+#include "framework/core/DC.h"
 #include "framework/gui/View.h"
 
 class CScrollView : public CView {

@@ -1,8 +1,8 @@
 #include "framework/gui/View.h"
 
-#include "framework/gui/DC.h"
 #include "framework/gui/Document.h"
 #include "framework/gui/FrameWnd.h"
+#include "framework/gui/PainterDC.h"
 #include "framework/gui/WndHook.h"
 
 #include <QEvent>

@@ -1,6 +1,6 @@
 // The contexts of a window: its paint event's and, outside it, a measuring one.
 
-#include "framework/gui/DC.h"
+#include "framework/gui/PainterDC.h"
 
 #include "framework/gui/Wnd.h"
 

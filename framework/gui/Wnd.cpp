@@ -1,6 +1,6 @@
 #include "framework/gui/Wnd.h"
 
-#include "framework/gui/DC.h"
+#include "framework/core/DC.h"
 #include "framework/gui/FrameWnd.h"
 #include "framework/gui/QtText.h"
 #include "framework/gui/WndHook.h"

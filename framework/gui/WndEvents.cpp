@@ -3,7 +3,7 @@
 
 #include "framework/gui/Wnd.h"
 
-#include "framework/gui/DC.h"
+#include "framework/gui/PainterDC.h"
 #include "framework/gui/QtText.h"
 #include "framework/gui/WndHook.h"
 

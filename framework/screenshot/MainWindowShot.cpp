@@ -3,8 +3,8 @@
 // a screenshot of the main window to the PNG file named on the command line.
 // Exit code 0 when the PNG was written and shows the view's painting.
 
+#include "framework/core/DC.h"
 #include "framework/core/Resources.h"
-#include "framework/gui/DC.h"
 #include "framework/gui/DocTemplate.h"
 #include "framework/gui/IconResources.h"
 #include "framework/gui/MDIFrameWnd.h"

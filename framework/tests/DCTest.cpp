@@ -1,8 +1,8 @@
 // Device contexts on images: the drawing rules paint routines rely on, checked pixel by pixel,
 // and the recording context of paint-routine tests.
 
-#include "framework/gui/DC.h"
-#include "framework/gui/RecordingDC.h"
+#include "framework/core/RecordingDC.h"
+#include "framework/gui/PainterDC.h"
 #include "framework/gui/Wnd.h"
 
 #include <QImage>

@@ -2,8 +2,8 @@
 // keys, notifications reaching the message map, data exchange refusing bad values, multi-line
 // edits, owner-drawn lists and buttons, trees, up-down controls.
 #include "framework/gui/Dialog.h"
+#include "framework/core/DC.h"
 #include "framework/gui/CommonControls.h"
-#include "framework/gui/DC.h"
 #include "framework/gui/DataExchange.h"
 #include "framework/gui/DialogTemplates.h"
 #include "framework/gui/ListBox.h"

@@ -4,8 +4,8 @@
 
 #include "FrameFixture.h"
 
+#include "framework/core/DC.h"
 #include "framework/core/File.h"
-#include "framework/gui/DC.h"
 #include "framework/gui/DocTemplate.h"
 #include "framework/gui/ScrollView.h"
 #include "framework/testsupport/ScriptedDialogs.h"

@@ -1,8 +1,8 @@
 // Fonts from LOGFONT descriptions: face substitution, the two meanings of the height, weights
 // and the metrics paint routines measure with.
 
-#include "framework/gui/DC.h"
 #include "framework/gui/FontMap.h"
+#include "framework/gui/PainterDC.h"
 
 #include <QFontInfo>
 #include <QImage>

@@ -3,7 +3,7 @@
 
 #include "framework/gui/Print.h"
 #include "framework/core/Numbers.h"
-#include "framework/gui/DC.h"
+#include "framework/gui/PainterDC.h"
 #include "framework/gui/PrintDialog.h"
 #include "framework/testsupport/TempDir.h"
 

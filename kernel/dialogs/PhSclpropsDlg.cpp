@@ -2,11 +2,11 @@
 
 #include "kernel/dialogs/PhChoose.h"
 
+#include "framework/core/DC.h"
+#include "framework/core/GdiObjects.h"
 #include "framework/core/Numbers.h"
 #include "framework/gui/Controls.h"
-#include "framework/gui/DC.h"
 #include "framework/gui/DialogTemplates.h"
-#include "framework/gui/GdiObjects.h"
 #include "framework/gui/OwnerDraw.h"
 #include "kernel/base/PhMessages.h"
 #include "kernel/model/PhScale.h"

@@ -1,9 +1,9 @@
 #include "kernel/dialogs/PhThdDlg.h"
 
-#include "framework/gui/DC.h"
 #include "framework/gui/DialogTemplates.h"
 #include "framework/gui/ListBox.h"
 #include "framework/gui/OwnerDraw.h"
+#include "framework/gui/PainterDC.h"
 #include "kernel/analysis/PhFourier.h"
 #include "kernel/model/PhValue.h"
 #include "kernel/model/PhValueGraph.h"
@@ -125,4 +125,6 @@ void CPhThdDlg::OnDrawItem(int nIDCtl, DRAWITEMSTRUCT* lpDrawItemStruct) {
     Text(dc, at.commentX, rc.top, comment);
 }
 
-void CPhValueGraph::ShowFourierThd() { ph::ShowFourierThd(*this); }
+void CPhValueGraph::ShowFourierThd() {
+    ph::ShowFourierThd(*this);
+}

@@ -1,9 +1,9 @@
 #include "kernel/look/PhDevModes.h"
 
+#include "framework/core/DC.h"
 #include "framework/core/File.h"
 #include "framework/core/Folders.h"
 #include "framework/core/Path.h"
-#include "framework/gui/DC.h"
 #include "framework/gui/PrintDialog.h"
 #include "framework/gui/QtText.h"
 

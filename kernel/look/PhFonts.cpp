@@ -1,7 +1,7 @@
 #include "kernel/look/PhFonts.h"
 
-#include "framework/gui/DC.h"
-#include "framework/gui/GdiObjects.h"
+#include "framework/core/DC.h"
+#include "framework/core/GdiObjects.h"
 #include "kernel/base/PhProfile.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 #include "kernel/look/PhFonts.h"
 
 #include "framework/core/Archive.h"
-#include "framework/gui/DC.h"
+#include "framework/core/DC.h"
 #include "kernel/base/PhTime.h"
 
 IMPLEMENT_SERIAL(CPhEvent, CObject, 0)
@@ -12,7 +12,9 @@ namespace {
 
 // Graphics font 0 of the shared fonts for the context being painted; outside a font scope
 // (CPhFontsScope) items are measured and painted in the context's own font.
-CFont* SharedGraphicsFont() { return GetPhFont(PH_FONT_GRAPH); }
+CFont* SharedGraphicsFont() {
+    return GetPhFont(PH_FONT_GRAPH);
+}
 
 } // namespace
 

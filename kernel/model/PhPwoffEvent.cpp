@@ -1,7 +1,7 @@
 #include "kernel/model/PhPwoffEvent.h"
 
 #include "framework/core/Archive.h"
-#include "framework/gui/DC.h"
+#include "framework/core/DC.h"
 
 IMPLEMENT_SERIAL(CPhPwoffEvent, CPhEvent, 0)
 

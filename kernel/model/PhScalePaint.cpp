@@ -1,7 +1,7 @@
 #include "kernel/model/PhScalePaint.h"
 
-#include "framework/gui/DC.h"
-#include "framework/gui/GdiObjects.h"
+#include "framework/core/DC.h"
+#include "framework/core/GdiObjects.h"
 #include "kernel/model/PhScaleTicks.h"
 
 #include <algorithm>

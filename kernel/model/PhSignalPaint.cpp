@@ -1,7 +1,7 @@
 #include "kernel/model/PhSignalPaint.h"
 
-#include "framework/gui/DC.h"
-#include "framework/gui/GdiObjects.h"
+#include "framework/core/DC.h"
+#include "framework/core/GdiObjects.h"
 #include "kernel/look/PhColors.h"
 #include "kernel/look/PhFonts.h"
 #include "kernel/model/PhTlgEvent.h"

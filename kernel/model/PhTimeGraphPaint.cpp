@@ -1,10 +1,10 @@
 #include "kernel/model/PhTimeGraphPaint.h"
 
-#include "framework/gui/DC.h"
-#include "framework/gui/GdiObjects.h"
+#include "framework/core/DC.h"
+#include "framework/core/GdiObjects.h"
+#include "kernel/base/PhTime.h"
 #include "kernel/look/PhColors.h"
 #include "kernel/look/PhFonts.h"
-#include "kernel/base/PhTime.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #include "kernel/model/PhTlgEvent.h"
 
 #include "framework/core/Archive.h"
-#include "framework/gui/DC.h"
+#include "framework/core/DC.h"
 #include "kernel/model/PhTlgSystems.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "kernel/model/PhValuePaintGeometry.h"
 
-#include "framework/gui/GdiObjects.h"
+#include "framework/core/GdiObjects.h"
 #include "kernel/base/PhHelpers.h"
 #include "kernel/model/PhValue.h"
 #include "kernel/model/PhValuePaint.h"

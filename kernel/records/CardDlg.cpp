@@ -1,8 +1,8 @@
 #include "kernel/records/CardDlg.h"
 
-#include "framework/gui/DC.h"
-#include "framework/gui/GdiObjects.h"
+#include "framework/core/GdiObjects.h"
 #include "framework/gui/OwnerDraw.h"
+#include "framework/gui/PainterDC.h"
 
 #include <QGuiApplication>
 #include <QLayout>

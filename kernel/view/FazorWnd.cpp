@@ -1,13 +1,13 @@
 #include "kernel/view/FazorWnd.h"
 
-#include "framework/gui/DC.h"
-#include "framework/gui/GdiObjects.h"
+#include "framework/core/GdiObjects.h"
 #include "framework/gui/IconResources.h"
-#include "kernel/look/PhColors.h"
-#include "kernel/view/PhCursorView.h"
-#include "kernel/look/PhFonts.h"
+#include "framework/gui/PainterDC.h"
 #include "kernel/base/PhHelpers.h"
+#include "kernel/look/PhColors.h"
+#include "kernel/look/PhFonts.h"
 #include "kernel/model/PhPresentation.h"
+#include "kernel/view/PhCursorView.h"
 
 #include <QWidget>
 

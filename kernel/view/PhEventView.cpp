@@ -1,8 +1,8 @@
 #include "kernel/view/PhEventView.h"
 
 #include "framework/core/ObArray.h"
-#include "framework/gui/DC.h"
 #include "framework/gui/Dialog.h"
+#include "framework/gui/PainterDC.h"
 #include "kernel/model/PhEvent.h"
 
 IMPLEMENT_DYNAMIC(CPhEventView, CView)

@@ -1,11 +1,11 @@
 #include "kernel/view/PhPresView.h"
 
-#include "framework/gui/DC.h"
-#include "framework/gui/GdiObjects.h"
-#include "kernel/view/FazorWnd.h"
+#include "framework/core/GdiObjects.h"
+#include "framework/gui/PainterDC.h"
 #include "kernel/look/PhColors.h"
 #include "kernel/look/PhFonts.h"
 #include "kernel/model/PhPresentation.h"
+#include "kernel/view/FazorWnd.h"
 #include "kernel/view/WZoom.h"
 
 #include <algorithm>

@@ -3,8 +3,8 @@
 
 #include "kernel/view/PhPresView.h"
 
-#include "framework/gui/DC.h"
-#include "framework/gui/GdiObjects.h"
+#include "framework/core/GdiObjects.h"
+#include "framework/gui/PainterDC.h"
 #include "kernel/look/PhColors.h"
 #include "kernel/look/PhFonts.h"
 #include "kernel/model/PhPresentation.h"

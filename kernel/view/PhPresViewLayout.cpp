@@ -1,6 +1,6 @@
 #include "kernel/view/PhPresViewLayout.h"
 
-#include "framework/gui/DC.h"
+#include "framework/core/DC.h"
 #include "kernel/look/PhFonts.h"
 #include "kernel/model/PhPanel.h"
 #include "kernel/model/PhPresentation.h"

@@ -4,11 +4,11 @@
 
 #include "kernel/view/PhPresView.h"
 
-#include "framework/gui/DC.h"
-#include "framework/gui/GdiObjects.h"
+#include "framework/core/GdiObjects.h"
+#include "framework/gui/PainterDC.h"
+#include "kernel/base/PhHelpers.h"
 #include "kernel/look/PhColors.h"
 #include "kernel/look/PhFonts.h"
-#include "kernel/base/PhHelpers.h"
 #include "kernel/model/PhPanel.h"
 #include "kernel/model/PhPresentation.h"
 #include "kernel/model/PhScale.h"

@@ -5,21 +5,21 @@
 
 #include "kernel/view/PhPresView.h"
 
+#include "framework/core/GdiObjects.h"
 #include "framework/core/Numbers.h"
-#include "framework/gui/DC.h"
-#include "framework/gui/GdiObjects.h"
+#include "framework/gui/PainterDC.h"
 #include "framework/gui/Print.h"
 #include "framework/gui/PrintDialog.h"
+#include "kernel/base/PhMessages.h"
+#include "kernel/dialogs/PhPrintDlg.h"
+#include "kernel/export/PhReportDoc.h"
 #include "kernel/look/PhColors.h"
 #include "kernel/look/PhDevModes.h"
 #include "kernel/look/PhFonts.h"
-#include "kernel/base/PhMessages.h"
-#include "kernel/view/PhPresPrintPages.h"
-#include "kernel/model/PhPresentation.h"
-#include "kernel/dialogs/PhPrintDlg.h"
 #include "kernel/look/PhPrintHeader.h"
-#include "kernel/export/PhReportDoc.h"
+#include "kernel/model/PhPresentation.h"
 #include "kernel/model/PhScale.h"
+#include "kernel/view/PhPresPrintPages.h"
 #include "kernel/view/WText.h"
 
 #include <algorithm>

@@ -1,18 +1,18 @@
 #include "kernel/view/PhReportView.h"
 
+#include "framework/core/GdiObjects.h"
 #include "framework/core/MessageService.h"
 #include "framework/core/Numbers.h"
-#include "framework/gui/DC.h"
-#include "framework/gui/GdiObjects.h"
+#include "framework/gui/PainterDC.h"
 #include "framework/gui/Print.h"
 #include "framework/gui/PrintDialog.h"
 #include "framework/gui/StdIds.h"
-#include "kernel/look/PhDevModes.h"
-#include "kernel/look/PhFonts.h"
 #include "kernel/base/PhMessages.h"
 #include "kernel/dialogs/PhPrintDlg.h"
 #include "kernel/export/PhReportDoc.h"
 #include "kernel/export/PhReportLayout.h"
+#include "kernel/look/PhDevModes.h"
+#include "kernel/look/PhFonts.h"
 
 #include <algorithm>
 

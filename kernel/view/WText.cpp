@@ -1,14 +1,14 @@
 #include "kernel/view/WText.h"
 
-#include "framework/gui/DC.h"
-#include "framework/gui/GdiObjects.h"
+#include "framework/core/GdiObjects.h"
+#include "framework/gui/PainterDC.h"
 #include "framework/gui/ScrollBar.h"
 #include "kernel/look/PhColors.h"
-#include "kernel/view/PhCursorView.h"
 #include "kernel/look/PhFonts.h"
 #include "kernel/model/PhPresentation.h"
 #include "kernel/model/PhScale.h"
 #include "kernel/model/PhValue.h"
+#include "kernel/view/PhCursorView.h"
 
 #include <QWidget>
 

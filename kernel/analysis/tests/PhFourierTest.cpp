@@ -1,17 +1,17 @@
 #include "kernel/analysis/PhFourier.h"
 
+#include "framework/core/RecordingDC.h"
 #include "framework/gui/ListBox.h"
-#include "framework/gui/RecordingDC.h"
 #include "framework/tests/DialogTestKit.h"
 #include "framework/testsupport/MemorySettings.h"
 #include "framework/testsupport/ScriptedMessages.h"
+#include "kernel/analysis/tests/PhFourierOracle.h"
+#include "kernel/dialogs/PhThdDlg.h"
+#include "kernel/look/PhValClass.h"
 #include "kernel/model/PhEventSignal.h"
 #include "kernel/model/PhPanel.h"
 #include "kernel/model/PhScale.h"
-#include "kernel/dialogs/PhThdDlg.h"
-#include "kernel/look/PhValClass.h"
 #include "kernel/model/PhValueGraph.h"
-#include "kernel/analysis/tests/PhFourierOracle.h"
 
 #include <QApplication>
 

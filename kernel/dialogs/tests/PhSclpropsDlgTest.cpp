@@ -1,7 +1,7 @@
 #include "kernel/dialogs/PhSclpropsDlg.h"
 
+#include "framework/core/RecordingDC.h"
 #include "framework/gui/Controls.h"
-#include "framework/gui/RecordingDC.h"
 #include "framework/tests/DialogTestKit.h"
 #include "framework/testsupport/ScriptedDialogs.h"
 #include "framework/testsupport/ScriptedMessages.h"

@@ -1,7 +1,7 @@
 #include "kernel/dialogs/PhValpropsDlg.h"
 
+#include "framework/core/RecordingDC.h"
 #include "framework/gui/OwnerDraw.h"
-#include "framework/gui/RecordingDC.h"
 #include "framework/tests/DialogTestKit.h"
 #include "framework/testsupport/ScriptedDialogs.h"
 #include "kernel/model/PhValue.h"

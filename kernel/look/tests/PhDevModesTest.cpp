@@ -2,7 +2,7 @@
 
 #include "framework/core/File.h"
 #include "framework/core/Path.h"
-#include "framework/gui/DC.h"
+#include "framework/gui/PainterDC.h"
 #include "framework/testsupport/ScriptedDialogs.h"
 #include "framework/testsupport/TempDir.h"
 

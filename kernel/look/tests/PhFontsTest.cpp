@@ -1,8 +1,8 @@
 #include "kernel/look/PhFonts.h"
 
-#include "framework/gui/DC.h"
-#include "framework/gui/GdiObjects.h"
-#include "framework/gui/RecordingDC.h"
+#include "framework/core/GdiObjects.h"
+#include "framework/core/RecordingDC.h"
+#include "framework/gui/PainterDC.h"
 #include "framework/testsupport/MemorySettings.h"
 #include "framework/testsupport/TempDir.h"
 #include "kernel/base/PhProfile.h"

@@ -2,8 +2,8 @@
 
 #include "framework/core/Archive.h"
 #include "framework/core/File.h"
-#include "framework/gui/DC.h"
-#include "framework/gui/RecordingDC.h"
+#include "framework/core/RecordingDC.h"
+#include "framework/gui/PainterDC.h"
 #include "kernel/look/PhFonts.h"
 #include "kernel/model/PhSignalPaint.h"
 #include "kernel/model/tests/PhSignalTestSupport.h"

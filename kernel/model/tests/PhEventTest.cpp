@@ -1,7 +1,7 @@
 #include "kernel/model/PhEvent.h"
 
 #include "framework/core/ObArray.h"
-#include "framework/gui/RecordingDC.h"
+#include "framework/core/RecordingDC.h"
 #include "kernel/base/PhTimeFunc.h"
 #include "kernel/model/tests/PhEventTestSupport.h"
 
@@ -56,7 +56,8 @@ TEST(CPhEventArchive, GoldenBytesByClassName) {
     event.m_dwFlags = 0x80000001;
     event.m_nType = -2;
     event.m_time = MarchTime();
-    const auto expected = ByteBuilder().NewClass("CPhEvent").U32(0x80000001).I32(-2).I64(MarchTime()).bytes;
+    const auto expected =
+        ByteBuilder().NewClass("CPhEvent").U32(0x80000001).I32(-2).I64(MarchTime()).bytes;
     ASSERT_EQ(expected.size(), 14u + 16u);
     EXPECT_EQ(phtest::StoreObject(&event), expected);
 

@@ -1,6 +1,6 @@
 #include "kernel/model/PhPwoffEvent.h"
 
-#include "framework/gui/RecordingDC.h"
+#include "framework/core/RecordingDC.h"
 #include "kernel/base/PhTimeFunc.h"
 #include "kernel/model/tests/PhEventTestSupport.h"
 
@@ -93,13 +93,17 @@ TEST(CPhPwoffEventArchive, GoldenBytesAndRoundTrip) {
     eventtest::RegisterEventClasses();
     const auto e = Outage(March(10, 0, 0), March(10, 5, 30));
     e->m_nType = 2;
-    const auto expected =
-        ByteBuilder().NewClass("CPhPwoffEvent").U32(0).I32(2).I64(March(10, 0, 0)).I64(March(10, 5, 30)).bytes;
+    const auto expected = ByteBuilder()
+                              .NewClass("CPhPwoffEvent")
+                              .U32(0)
+                              .I32(2)
+                              .I64(March(10, 0, 0))
+                              .I64(March(10, 5, 30))
+                              .bytes;
     ASSERT_EQ(expected.size(), 19u + 24u);
     EXPECT_EQ(phtest::StoreObject(e.get()), expected);
 
-    const auto loaded =
-        phtest::LoadObject<CPhPwoffEvent>(RUNTIME_CLASS(CPhPwoffEvent), expected);
+    const auto loaded = phtest::LoadObject<CPhPwoffEvent>(RUNTIME_CLASS(CPhPwoffEvent), expected);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->m_nType, 2);
     EXPECT_EQ(loaded->m_time, March(10, 0, 0));
@@ -109,7 +113,8 @@ TEST(CPhPwoffEventArchive, GoldenBytesAndRoundTrip) {
     EXPECT_THROW(phtest::LoadObject<CPhPwoffEvent>(RUNTIME_CLASS(CPhPwoffEvent), truncated),
                  CArchiveException);
     // a telegram is not an outage
-    const auto other = ByteBuilder().NewClass("CPhTlgEvent").U32(0).I32(1).I64(0).U32(0).U32(0).U16(0).bytes;
+    const auto other =
+        ByteBuilder().NewClass("CPhTlgEvent").U32(0).I32(1).I64(0).U32(0).U32(0).U16(0).bytes;
     EXPECT_THROW(phtest::LoadObject<CPhPwoffEvent>(RUNTIME_CLASS(CPhPwoffEvent), other),
                  CArchiveException);
 }

@@ -2,10 +2,10 @@
 
 #include "framework/core/Archive.h"
 #include "framework/core/File.h"
-#include "kernel/testsupport/PhArchiveBytes.h"
-#include "framework/gui/GdiObjects.h"
-#include "framework/gui/RecordingDC.h"
+#include "framework/core/GdiObjects.h"
+#include "framework/core/RecordingDC.h"
 #include "kernel/model/PhScalePaint.h"
+#include "kernel/testsupport/PhArchiveBytes.h"
 
 #include <gtest/gtest.h>
 

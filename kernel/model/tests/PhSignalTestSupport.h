@@ -2,7 +2,7 @@
 // Helpers of the telegram signal, event signal and value graph tests: their classes registered,
 // the drawing calls of a recording context, and a turned graph font of a known size.
 
-#include "framework/gui/GdiObjects.h"
+#include "framework/core/GdiObjects.h"
 #include "kernel/look/PhColors.h"
 #include "kernel/model/PhEvent.h"
 #include "kernel/model/PhEventSignal.h"

@@ -1,13 +1,13 @@
 #include "kernel/model/PhTimeGraph.h"
 #include "kernel/look/PhPrintHeader.h"
 
-#include "framework/gui/DC.h"
-#include "framework/gui/GdiObjects.h"
-#include "framework/gui/RecordingDC.h"
+#include "framework/core/GdiObjects.h"
+#include "framework/core/RecordingDC.h"
+#include "framework/gui/PainterDC.h"
 #include "kernel/base/PhHelpers.h"
 #include "kernel/base/PhTime.h"
-#include "kernel/model/PhTimeAxis.h"
 #include "kernel/base/PhTimeFunc.h"
+#include "kernel/model/PhTimeAxis.h"
 #include "kernel/model/PhTimeGraphPaint.h"
 #include "kernel/testsupport/PhPresentationTestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "kernel/model/PhTlgEvent.h"
 
-#include "framework/gui/DC.h"
-#include "framework/gui/RecordingDC.h"
+#include "framework/core/RecordingDC.h"
+#include "framework/gui/PainterDC.h"
 #include "kernel/base/PhTimeFunc.h"
 #include "kernel/model/PhTlgSystems.h"
 #include "kernel/model/tests/PhEventTestSupport.h"
@@ -279,7 +279,9 @@ TEST(CPhTlgEventArchive, GoldenBytesAndRoundTrip) {
     e->m_nRecording = 0x01020304;
     const auto expected = ByteBuilder()
                               .NewClass("CPhTlgEvent")
-                              .U32(PH_EVENT_SELECTED).I32(4).I64(MarchTime())
+                              .U32(PH_EVENT_SELECTED)
+                              .I32(4)
+                              .I64(MarchTime())
                               .U32(0x01020304)
                               .U8(0x01)
                               .U8(0x02)

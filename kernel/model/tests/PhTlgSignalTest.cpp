@@ -3,12 +3,12 @@
 #include "framework/core/Archive.h"
 #include "framework/core/File.h"
 #include "framework/core/ObArray.h"
-#include "framework/gui/DC.h"
-#include "framework/gui/RecordingDC.h"
-#include "kernel/look/PhFonts.h"
-#include "kernel/model/PhSignalPaint.h"
+#include "framework/core/RecordingDC.h"
+#include "framework/gui/PainterDC.h"
 #include "kernel/base/PhTime.h"
 #include "kernel/base/PhTimeFunc.h"
+#include "kernel/look/PhFonts.h"
+#include "kernel/model/PhSignalPaint.h"
 #include "kernel/model/tests/PhSignalTestSupport.h"
 
 #include <QImage>

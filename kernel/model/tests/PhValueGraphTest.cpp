@@ -2,13 +2,13 @@
 
 #include "framework/core/Archive.h"
 #include "framework/core/File.h"
-#include "framework/gui/DC.h"
-#include "framework/gui/RecordingDC.h"
+#include "framework/core/RecordingDC.h"
+#include "framework/gui/PainterDC.h"
 #include "framework/tests/DialogTestKit.h"
+#include "kernel/dialogs/PhValZoomDlg.h"
 #include "kernel/look/PhFonts.h"
 #include "kernel/model/PhSignalAxes.h"
 #include "kernel/model/PhSignalPaint.h"
-#include "kernel/dialogs/PhValZoomDlg.h"
 #include "kernel/model/tests/PhSignalTestSupport.h"
 
 #include <QImage>

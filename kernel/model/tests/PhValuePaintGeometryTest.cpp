@@ -1,6 +1,6 @@
 #include "kernel/model/PhValuePaintGeometry.h"
 
-#include "framework/gui/GdiObjects.h"
+#include "framework/core/GdiObjects.h"
 #include "kernel/testsupport/PhValuePaintTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "kernel/model/PhValuePaint.h"
 
-#include "framework/gui/DC.h"
-#include "framework/gui/RecordingDC.h"
+#include "framework/core/RecordingDC.h"
+#include "framework/gui/PainterDC.h"
 #include "kernel/model/PhValue.h"
 #include "kernel/testsupport/PhValuePaintTestSupport.h"
 

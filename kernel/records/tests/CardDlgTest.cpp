@@ -1,8 +1,8 @@
 #include "kernel/records/CardDlg.h"
 
+#include "framework/core/RecordingDC.h"
 #include "framework/core/Resources.h"
 #include "framework/gui/DialogTemplates.h"
-#include "framework/gui/RecordingDC.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,11 +1,11 @@
 #include "kernel/view/FazorWnd.h"
 
-#include "framework/gui/DC.h"
-#include "framework/gui/RecordingDC.h"
+#include "framework/core/RecordingDC.h"
+#include "framework/gui/PainterDC.h"
 #include "kernel/look/PhColors.h"
 #include "kernel/look/PhFonts.h"
-#include "kernel/view/tests/PhCursorViewTestSupport.h"
 #include "kernel/testsupport/PhPresentationTestSupport.h"
+#include "kernel/view/tests/PhCursorViewTestSupport.h"
 
 #include <QImage>
 #include <QWidget>

@@ -4,8 +4,8 @@
 
 #include "kernel/view/PhEventView.h"
 
+#include "framework/core/DC.h"
 #include "framework/core/ObArray.h"
-#include "framework/gui/DC.h"
 #include "kernel/model/PhEvent.h"
 #include "kernel/model/PhPwoffEvent.h"
 

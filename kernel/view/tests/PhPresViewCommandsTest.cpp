@@ -3,10 +3,10 @@
 
 #include "kernel/view/tests/PhPresViewTestSupport.h"
 
+#include "framework/core/RecordingDC.h"
 #include "framework/core/Resources.h"
 #include "framework/gui/CmdUI.h"
 #include "framework/gui/Menu.h"
-#include "framework/gui/RecordingDC.h"
 #include "kernel/dialogs/PhPanelSelDlg.h"
 
 #include <gtest/gtest.h>

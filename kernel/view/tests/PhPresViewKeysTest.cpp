@@ -2,7 +2,7 @@
 
 #include "kernel/view/tests/PhPresViewTestSupport.h"
 
-#include "framework/gui/RecordingDC.h"
+#include "framework/core/RecordingDC.h"
 
 #include <gtest/gtest.h>
 

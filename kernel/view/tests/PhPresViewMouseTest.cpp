@@ -3,8 +3,8 @@
 
 #include "kernel/view/tests/PhPresViewTestSupport.h"
 
+#include "framework/core/RecordingDC.h"
 #include "framework/gui/Menu.h"
-#include "framework/gui/RecordingDC.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "kernel/view/tests/PhPresViewTestSupport.h"
 
 #include "framework/core/Numbers.h"
-#include "framework/gui/DC.h"
-#include "framework/gui/RecordingDC.h"
+#include "framework/core/RecordingDC.h"
+#include "framework/gui/PainterDC.h"
 #include "kernel/base/PhHelpers.h"
 
 #include <gtest/gtest.h>

@@ -5,14 +5,14 @@
 #include "kernel/view/tests/PhPresViewTestSupport.h"
 
 #include "framework/core/Numbers.h"
+#include "framework/core/RecordingDC.h"
 #include "framework/core/Resources.h"
 #include "framework/gui/Print.h"
 #include "framework/gui/PrintDialog.h"
-#include "framework/gui/RecordingDC.h"
 #include "framework/testsupport/TempDir.h"
+#include "kernel/export/PhReportDoc.h"
 #include "kernel/look/PhFonts.h"
 #include "kernel/look/PhPrintHeader.h"
-#include "kernel/export/PhReportDoc.h"
 
 #include <QPrinter>
 #include <QProcess>

@@ -3,8 +3,8 @@
 
 #include "kernel/view/tests/PhPresViewTestSupport.h"
 
+#include "framework/core/RecordingDC.h"
 #include "framework/gui/CmdUI.h"
-#include "framework/gui/RecordingDC.h"
 #include "kernel/view/PhSigPresView.h"
 #include "kernel/view/PhTimePresView.h"
 #include "kernel/view/PhValuePresView.h"

@@ -6,17 +6,17 @@
 
 #include "framework/core/File.h"
 #include "framework/core/Numbers.h"
+#include "framework/core/RecordingDC.h"
 #include "framework/core/Resources.h"
 #include "framework/gui/Controls.h"
 #include "framework/gui/Print.h"
 #include "framework/gui/PrintDialog.h"
-#include "framework/gui/RecordingDC.h"
 #include "framework/tests/DialogTestKit.h"
 #include "framework/testsupport/ScriptedMessages.h"
 #include "framework/testsupport/TempDir.h"
-#include "kernel/look/PhFonts.h"
 #include "kernel/dialogs/PhPrintDlg.h"
 #include "kernel/export/PhReportDoc.h"
+#include "kernel/look/PhFonts.h"
 
 #include "framework/gui/Wnd.h"
 

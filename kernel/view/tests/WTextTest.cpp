@@ -1,11 +1,11 @@
 #include "kernel/view/WText.h"
 
-#include "framework/gui/RecordingDC.h"
+#include "framework/core/RecordingDC.h"
 #include "framework/gui/ScrollBar.h"
 #include "kernel/look/PhColors.h"
 #include "kernel/look/PhFonts.h"
-#include "kernel/view/tests/PhCursorViewTestSupport.h"
 #include "kernel/testsupport/PhPresentationTestSupport.h"
+#include "kernel/view/tests/PhCursorViewTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "framework/gui/DC.h"
+#include "framework/core/DC.h"
 
 #include <algorithm>
 #include <cstdint>

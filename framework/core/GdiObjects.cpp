@@ -1,4 +1,4 @@
-#include "framework/gui/GdiObjects.h"
+#include "framework/core/GdiObjects.h"
 
 #include <algorithm>
 #include <cstring>

@@ -11,7 +11,7 @@
 // Text is measured by a fixed rule: with cell = |lfHeight| of the selected font (16 when 0),
 // every character is cell / 2 wide (at least 1) and cell high; the ascent is cell * 4 / 5.
 
-#include "framework/gui/DC.h"
+#include "framework/core/DC.h"
 
 #include <string>
 #include <vector>

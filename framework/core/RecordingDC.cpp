@@ -1,4 +1,4 @@
-#include "framework/gui/RecordingDC.h"
+#include "framework/core/RecordingDC.h"
 
 #include "framework/core/Numbers.h"
 
