@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth poppler-utils fonts-liberation locales
   python3-crcmod
+  python3-dbfread dbview
 )
 
 missing=()
