@@ -6,6 +6,7 @@
 #include "kernel/comm/HwCardInfo.h"
 #include "kernel/comm/HwComInfo.h"
 #include "kernel/comm/HwInfo.h"
+#include "kernel/comm/HwiParamsDlg.h"
 #include "kernel/comm/HwPalmInfo.h"
 #include "kernel/comm/HwRemoteInfo.h"
 #include "kernel/comm/HwStatusMsg.h"
@@ -114,6 +115,8 @@ void RegisterKexbaseResources() {
     hw::RegisterHwStatusDialogs(module);
     AddPhPrintTitlesTemplate(module);
     AddPhTimeZoomTemplate(module);
+    module.AddStrings(HwiParamsStrings());
+    hw::AddHwParamsTemplates(module);
 }
 
 // The kernel's run-time classes whose names reach object files.
