@@ -17,6 +17,8 @@
 #include "kernel/records/ReceptionModesDlg.h"
 #include "kernel/records/TradaDoc.h"
 #include "kernel/records/TradaPoznDlg.h"
+#include "kernel/records/TraseDlg.h"
+#include "kernel/records/TraseDoc.h"
 #include "kernel/view/FazorWnd.h"
 #include "kernel/model/legacy/GrPanel.h"
 #include "kernel/model/legacy/Graph.h"
@@ -117,6 +119,8 @@ void RegisterKexbaseResources() {
     AddPhTimeZoomTemplate(module);
     module.AddStrings(HwiParamsStrings());
     hw::AddHwParamsTemplates(module);
+    module.AddStrings(TraseDlgStrings());
+    AddTraseDlgTemplate(module);
 }
 
 // The kernel's run-time classes whose names reach object files.
@@ -159,6 +163,7 @@ void RegisterKexbaseClasses() {
         RUNTIME_CLASS(CKexalDoc),
         RUNTIME_CLASS(CEmeItem),
         RUNTIME_CLASS(CTradaDoc),
+        RUNTIME_CLASS(CTraseDoc),
     });
 }
 

@@ -304,7 +304,7 @@ private:
 
 using HWND = QWidget*;
 BOOL IsWindow(const QWidget* hWnd);
-// The warning sound (any type), given to the message service (framework/core/MessageService.h).
+// The warning sound (any type).
 BOOL MessageBeep(UINT uType);
 
 namespace fw {

@@ -38,6 +38,14 @@ LRESULT CDialogChild::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return CDialog::WindowProc(message, wParam, lParam);
 }
 
+void CDialogChild::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) {
+    // Dropped while the owner starts, as commands are.
+    if (!m_pOwner)
+        CDialog::OnHScroll(nSBCode, nPos, pScrollBar);
+    else if (!m_pOwner->InStart())
+        m_pOwner->OnHScroll(nSBCode, nPos, pScrollBar);
+}
+
 void CDialogChild::OnMeasureItem(int, MEASUREITEMSTRUCT* lpMeasureItemStruct) {
     if (!lpMeasureItemStruct) return;
     CClientDC dc(this);
@@ -202,7 +210,9 @@ BOOL CCardDlg::SetCardID(int nOrder) {
 }
 
 void CCardDlg::ChangeID() {
-    if (!m_cards.NeedsChange() || m_cards.Wanted() < 0) return;
+    // A dialog without cards has nothing to show.
+    if (!m_cards.NeedsChange() || m_cards.Wanted() < 0 || m_cards.Wanted() >= m_cards.Count())
+        return;
     const int current = m_cards.Current();
     if (current >= 0 && !NotifyPreChange(m_cards.Card(current).m_nOrder)) return;
     if (const int k = m_cards.RotationForWanted(); k > 0) {

@@ -13,9 +13,9 @@
 
 class CCardDlg;
 
-// The hidden child dialog of one card: forwards its controls' commands and owner-draw requests
-// to the card dialog once that has started, answers item measuring with its font's height, and
-// deletes itself with its window.
+// The hidden child dialog of one card: forwards its controls' commands, horizontal scroll
+// notifications and owner-draw requests to the card dialog once that has started, answers item
+// measuring with its font's height, and deletes itself with its window.
 class CDialogChild final : public CDialog {
 public:
     explicit CDialogChild(CCardDlg* owner) : m_pOwner(owner) {}
@@ -25,6 +25,8 @@ public:
     void Disown() { m_pOwner = nullptr; }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Scroll bars of the card report to the card dialog, as its commands do.
+    void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
     void OnMeasureItem(int nIDCtl, MEASUREITEMSTRUCT* lpMeasureItemStruct) override;
 
 protected:

@@ -38,7 +38,7 @@ void CPhPresView::OnModifyPrintTitle(CPhPrintHeader* header, int page) {
 
 void CPhPresView::OnSetPrstPtr() {}
 
-int CPhPresView::OnGetAdditionalTitle(CString&) {
+int CPhPresView::OnGetAdditionalTitle(char*) {
     return 0;
 }
 
@@ -48,8 +48,8 @@ void CPhPresView::OnCursorChange(const PHCURPOS& position) {
     if (auto* fazor = dynamic_cast<CFazorWnd*>(m_pFazorWnd)) fazor->OnCursorChanged(position);
 }
 
-void CPhPresView::GetFileName(CString& path) {
-    path.Empty();
+void CPhPresView::GetFileName(char* path) {
+    if (path) path[0] = '\0';
 }
 
 int CPhPresView::GetGraphSubMenuNo() {
@@ -70,8 +70,6 @@ int CPhPresView::OnCreate(LPCREATESTRUCT cs) {
     }
     OnSetPrstPtr();
     if (m_pPres) {
-        // A span or zoom state read from a file may not hold; every step below relies on it.
-        m_pPres->NormaliseSpan();
         m_cursor = PHCURPOS{m_pPres->m_dwFirst, 0.0f};
         m_memCursor = m_cursor;
         OnCursorChange(m_cursor);

@@ -99,8 +99,7 @@ bool ph::ZoomInSpan(PosSpan& span, bool cursorShown, DWORD cursor) {
 
 bool ph::ZoomOutSpan(PosSpan& span, DWORD count) {
     const int64_t first = span.first, last = span.last, end = int64_t{count} - 1;
-    // At least one position each way: a span of 0 or 1 widens too.
-    const int64_t h = std::max<int64_t>(1, std::max<int64_t>(0, last - first) / 2);
+    const int64_t h = std::max<int64_t>(0, last - first) / 2;
     if (end <= 0) {
         span = PosSpan{0, 0};
         return true;
@@ -174,16 +173,9 @@ bool ph::IntervalSpan(PosSpan& span, DWORD a, DWORD b, DWORD last, DWORD count) 
     const int64_t end = int64_t{count} - 1;
     int64_t lo = std::min(a, b);
     int64_t hi = std::min<int64_t>({std::max(a, b), last, end});
-    // Unsigned positions must not wrap: an interval two positions wide, or near the axis's start
-    // its first three positions.
-    if (lo >= hi) {
-        if (hi >= 2) {
-            lo = hi - 2;
-        } else {
-            lo = 0;
-            hi = std::min<int64_t>(2, end);
-        }
-    }
+    // Unsigned positions must not wrap: keep the interval inside the axis, two positions wide.
+    if (lo >= hi) lo = std::max<int64_t>(0, hi - 2);
+    if (lo >= hi) hi = std::min(end, lo + 2);
     span = PosSpan{DWORD(lo), DWORD(hi)};
     return true;
 }
@@ -490,8 +482,7 @@ void CPhPresView::OnShowMaxSum() {
 
 void CPhPresView::OnShowRaster() {
     if (!m_pPres) return;
-    // Without a scale there is no grid to draw: the mode stays off.
-    if (m_nGridScale >= 0 || m_pPres->GetScaleCount() == 0)
+    if (m_nGridScale >= 0)
         m_nGridScale = -1;
     else
         m_nGridScale =
@@ -501,8 +492,7 @@ void CPhPresView::OnShowRaster() {
 
 void CPhPresView::OnShowBand() {
     if (!m_pPres) return;
-    m_nZoneScale =
-        m_nZoneScale >= 0 || m_pPres->GetScaleCount() == 0 ? -1 : FirstSelectedScale(*m_pPres);
+    m_nZoneScale = m_nZoneScale >= 0 ? -1 : FirstSelectedScale(*m_pPres);
     RepaintPlotNow();
 }
 
@@ -539,15 +529,11 @@ void CPhPresView::OnSetBipolar() {
 
 void CPhPresView::OnChangeStyle() {
     if (!m_pPres) return;
-    // The graph layout with graph colours becomes the signal layout with signal colours, any
-    // signal layout the graph layout; other flags (a telegram's) stay as they are.
     DWORD& disp = m_pPres->m_dwDispFlags;
-    if (disp == 0)
-        disp = PH_DISPLAY_SIGNAL | PH_DISPLAY_SIGNALSCHEME;
-    else if (disp & PH_DISPLAY_SIGNAL)
-        disp = 0;
+    if (disp & PH_DISPLAY_SIGNAL)
+        disp &= ~(PH_DISPLAY_SIGNAL | PH_DISPLAY_SIGNALSCHEME);
     else
-        return;
+        disp |= PH_DISPLAY_SIGNAL | PH_DISPLAY_SIGNALSCHEME;
     ReLayOutAndRepaint(false);
 }
 
@@ -593,9 +579,10 @@ void CPhPresView::OnShowFazor() {
 
 void CPhPresView::OnValCmts() {
     if (!m_pPres || EditGraphPozn(m_pPres->m_pValues, 1) != 1) return;
-    CString path;
+    char path[1024] = {};
     GetFileName(path);
-    if (!path.IsEmpty()) m_pPres->SaveCmtsToDisk(path);
+    path[sizeof path - 1] = '\0';
+    if (path[0]) m_pPres->SaveCmtsToDisk(path);
 }
 
 void CPhPresView::OnExportValues() {
@@ -603,10 +590,7 @@ void CPhPresView::OnExportValues() {
     CString path = PhGetProfilePath(PH_PATH_EXPORT);
     // The save form of the dialog: a chosen existing file is overwritten only when confirmed.
     if (!AskFileName(path, IDS_PH_FILTER_DBF, 0, 0)) return;
-    if (ph::ExportValues(*m_pPres, path, 0) != 2) return;
-    CString text;
-    text.Format(LoadChars(IDS_PH_EXPORT_LEFT_OUT), ph::ValuesLeftOut(*m_pPres));
-    PropsMsg(text, MB_OK | MB_ICONINFORMATION);
+    ph::ExportValues(*m_pPres, path, 0);
 }
 
 // --- Command states

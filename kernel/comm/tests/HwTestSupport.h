@@ -28,7 +28,7 @@ protected:
         hw::RegisterHwStatusDialogs(module);
     }
     ~CommTest() override {
-        hw::SetTimeoutClock({});
+        hw::SetHourClock({});
         hw::SetSerialPortMaker({});
         fw::UnregisterResourceModule(kModule);
     }
