@@ -8,8 +8,6 @@
 #include "framework/core/Resources.h"
 #include "framework/gui/PropertyPage.h"
 
-#include <span>
-
 class CHwiParamsDlg;
 class CHwInfo;
 class CComboBox;

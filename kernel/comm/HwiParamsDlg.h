@@ -20,9 +20,6 @@ inline constexpr unsigned kStrGeneralSetup = 22240;
 inline constexpr unsigned kStrDeviceSetup = 22241;
 } // namespace hw
 
-inline constexpr unsigned IDS_HWI_GENERAL_SETUP = hw::kStrGeneralSetup;
-inline constexpr unsigned IDS_HWI_DEVICE_SETUP = hw::kStrDeviceSetup;
-
 // The captions, texts in UTF-8.
 std::span<const fw::StringResource> HwiParamsStrings();
 

@@ -263,7 +263,7 @@ void CTraseDlg::OnReceive() {
 void CTraseDlg::OnCommunication() {
     if (!m_pDoc) return;
     {
-        CHwiParamsDlg sheet(m_pDoc->m_pHwInfo, IDS_HWI_DEVICE_SETUP, this);
+        CHwiParamsDlg sheet(m_pDoc->m_pHwInfo, hw::kStrDeviceSetup, this);
         if (sheet.DoModal() == IDOK) {
             CHwInfo* chosen = sheet.RemoveWayObject(sheet.m_nSelectedWay);
             m_pDoc->SetHwInfo(chosen);

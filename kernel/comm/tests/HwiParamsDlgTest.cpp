@@ -118,7 +118,7 @@ TEST_F(ParamsSheetTest, CurrentObjectOpensItsPageWithACopyAndTheOthersHoldTheReg
     current.m_bCard = 0;
     current.SetSharedWord(9);
 
-    CHwiParamsDlg sheet(&current, IDS_HWI_DEVICE_SETUP, nullptr, 0);
+    CHwiParamsDlg sheet(&current, hw::kStrDeviceSetup, nullptr, 0);
     auto* card = dynamic_cast<CHwCardInfo*>(sheet.GetWayObject(3));
     ASSERT_NE(card, nullptr);
     EXPECT_NE(card, &current);
@@ -145,7 +145,7 @@ TEST_F(ParamsSheetTest, CurrentObjectOpensItsPageWithACopyAndTheOthersHoldTheReg
 }
 
 TEST_F(ParamsSheetTest, WithoutCurrentObjectTheStartPageIsAlsoTheSharedWord) {
-    CHwiParamsDlg sheet(nullptr, IDS_HWI_GENERAL_SETUP, nullptr, 3);
+    CHwiParamsDlg sheet(nullptr, hw::kStrGeneralSetup, nullptr, 3);
     EXPECT_EQ(sheet.GetWayObject(1), nullptr); // no modem way here
     for (int way : {0, 2, 3}) EXPECT_EQ(sheet.GetWayObject(way)->GetSharedWord(), 3) << way;
     EXPECT_EQ(sheet.GetWayObject(4)->GetSharedWord(), 1);
@@ -164,7 +164,7 @@ TEST_F(ParamsSheetTest, OnlyTheExactClassCountsAsCurrent) {
     CTestComKind current;
     current.m_nNode = 99;
     current.SetSharedWord(42);
-    CHwiParamsDlg sheet(&current, IDS_HWI_DEVICE_SETUP, nullptr, 4);
+    CHwiParamsDlg sheet(&current, hw::kStrDeviceSetup, nullptr, 4);
     EXPECT_EQ(static_cast<CHwComInfo*>(sheet.GetWayObject(0))->m_nNode, 1); // the registry's
     EXPECT_EQ(sheet.GetWayObject(0)->GetSharedWord(), 4);
     EXPECT_EQ(sheet.m_nSelectedWay, 4);
@@ -172,7 +172,7 @@ TEST_F(ParamsSheetTest, OnlyTheExactClassCountsAsCurrent) {
 
 TEST_F(ParamsSheetTest, StartOnTheCanPageOpensTheSerialPageAndKeepsTheIndex) {
     CHwCanInfo current;
-    CHwiParamsDlg sheet(&current, IDS_HWI_DEVICE_SETUP);
+    CHwiParamsDlg sheet(&current, hw::kStrDeviceSetup);
     Run(sheet, {[&] {
             EXPECT_EQ(sheet.GetActiveIndex(), 0);
             EXPECT_EQ(sheet.m_nSelectedWay, 2);
@@ -197,7 +197,7 @@ TEST_F(ParamsSheetTest, ValuesOutOfRangeKeepTheUserOnThePage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.control) + " " + c.text);
-        CHwiParamsDlg sheet(nullptr, IDS_HWI_GENERAL_SETUP);
+        CHwiParamsDlg sheet(nullptr, hw::kStrGeneralSetup);
         auto* com = static_cast<CHwComInfo*>(sheet.GetWayObject(0));
         const int node = com->m_nNode, rate = com->m_nBaudRate, repeat = com->m_nRepeat;
         Run(sheet, {[&] {
@@ -219,7 +219,7 @@ TEST_F(ParamsSheetTest, ValuesOutOfRangeKeepTheUserOnThePage) {
 
 TEST_F(ParamsSheetTest, PortListHoldsTheFreePortsOnly) {
     SetFreePorts({2});
-    CHwiParamsDlg sheet(nullptr, IDS_HWI_GENERAL_SETUP);
+    CHwiParamsDlg sheet(nullptr, hw::kStrGeneralSetup);
     auto* com = static_cast<CHwComInfo*>(sheet.GetWayObject(0));
     ASSERT_EQ(com->m_nPort, 0);
     const INT_PTR result = Run(sheet, {[&] {
@@ -240,7 +240,7 @@ TEST_F(ParamsSheetTest, PortListHoldsTheFreePortsOnly) {
 
 TEST_F(ParamsSheetTest, WithNoPortFreeTheWayKeepsItsPort) {
     PhWriteProfileInt("Communication\\Com", "Port", 5);
-    CHwiParamsDlg sheet(nullptr, IDS_HWI_GENERAL_SETUP);
+    CHwiParamsDlg sheet(nullptr, hw::kStrGeneralSetup);
     Run(sheet, {[&] {
             EXPECT_EQ(PortList(sheet)->GetCount(), 0);
             Click(sheet, IDOK);
@@ -255,7 +255,7 @@ TEST_F(ParamsSheetTest, OkWithTheSaveFlagWritesTheShownPagesOnly) {
         fw::test::MemorySettings fresh;
         SetFreePorts({});
         // Start page 2: the CAN page is made, refuses, and the serial page opens instead.
-        CHwiParamsDlg sheet(nullptr, IDS_HWI_GENERAL_SETUP, nullptr, 2);
+        CHwiParamsDlg sheet(nullptr, hw::kStrGeneralSetup, nullptr, 2);
         sheet.m_bSaveToRegs = save;
         Run(sheet, {[&] {
                 EXPECT_TRUE(sheet.m_canPage.IsCreated());
@@ -276,7 +276,7 @@ TEST_F(ParamsSheetTest, OkWithTheSaveFlagWritesTheShownPagesOnly) {
 }
 
 TEST_F(ParamsSheetTest, CancelLeavesTheIndexOfThePageLeftLast) {
-    CHwiParamsDlg sheet(nullptr, IDS_HWI_GENERAL_SETUP);
+    CHwiParamsDlg sheet(nullptr, hw::kStrGeneralSetup);
     const INT_PTR result = Run(sheet, {[&] {
                                    ChooseTab(sheet, 3);
                                    ChooseTab(sheet, 4);
@@ -288,7 +288,7 @@ TEST_F(ParamsSheetTest, CancelLeavesTheIndexOfThePageLeftLast) {
 }
 
 TEST_F(ParamsSheetTest, CallerTakesOverTheWayObjectItRemoves) {
-    CHwiParamsDlg sheet(nullptr, IDS_HWI_GENERAL_SETUP, nullptr, 4);
+    CHwiParamsDlg sheet(nullptr, hw::kStrGeneralSetup, nullptr, 4);
     std::unique_ptr<CHwInfo> taken(sheet.RemoveWayObject(4));
     ASSERT_NE(taken, nullptr);
     EXPECT_EQ(taken->GetRuntimeClass(), RUNTIME_CLASS(CHwPalmInfo));
