@@ -274,6 +274,17 @@ void CFile::SetLength(uint64_t length) {
     Seek(static_cast<int64_t>(length), begin);
 }
 
+void CFile::Allocate(uint64_t length) {
+    if (m_fd < 0) ThrowOsError(EBADF, "Cannot reserve space for file");
+    if (length > static_cast<uint64_t>(INT64_MAX))
+        ThrowOsError(EFBIG, "Cannot reserve space for file");
+    if (length == 0) return;
+    int rc;
+    do rc = ::posix_fallocate(m_fd, 0, static_cast<off_t>(length));
+    while (rc == EINTR);
+    if (rc != 0) ThrowOsError(rc, "Cannot reserve space for file");
+}
+
 void CFile::Flush() {
     if (m_fd < 0) ThrowOsError(EBADF, "Cannot flush file");
     // Pipes and devices cannot be synchronised; nothing is lost there.
@@ -348,6 +359,14 @@ uint64_t CMemFile::Seek(int64_t offset, SeekPosition from) {
     }
     m_pos = static_cast<uint64_t>(pos);
     return m_pos;
+}
+
+void CMemFile::Allocate(uint64_t length) {
+    if (length > m_data.size()) {
+        const uint64_t pos = m_pos;
+        SetLength(length);
+        m_pos = pos;
+    }
 }
 
 void CMemFile::SetLength(uint64_t length) {

@@ -64,6 +64,9 @@ public:
     virtual uint64_t GetLength() const;
     // Cuts or extends the file (with zeros); the position moves to the new end.
     virtual void SetLength(uint64_t length);
+    // Reserves disk space for the file's first `length` bytes (a shorter file grows to it with
+    // zeros), so that writing into them cannot run out of space; the position stays.
+    virtual void Allocate(uint64_t length);
     // Forces what was written to the disk.
     virtual void Flush();
 
@@ -106,6 +109,7 @@ public:
     uint64_t GetPosition() const override { return m_pos; }
     uint64_t GetLength() const override { return m_data.size(); }
     void SetLength(uint64_t length) override;
+    void Allocate(uint64_t length) override;
     void Flush() override {}
 
     const std::vector<uint8_t>& Data() const { return m_data; }

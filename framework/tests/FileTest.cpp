@@ -134,6 +134,25 @@ TEST(FileRead, GathersPartialReadsUntilTheCountIsMet) {
     close(fds[0]);
 }
 
+// Reserved space is allocated on the disk, not a hole; what the file held stays.
+TEST_F(FileTest, AllocateReservesDiskSpace) {
+    const std::string path = At("a.bin");
+    WriteFile(path, "abc");
+    CFile f(path.c_str(), CFile::modeReadWrite);
+    f.Seek(1, CFile::begin);
+    f.Allocate(1 << 20);
+    EXPECT_EQ(f.GetLength(), 1u << 20);
+    EXPECT_EQ(f.GetPosition(), 1u);
+    f.Allocate(10); // never shortens
+    EXPECT_EQ(f.GetLength(), 1u << 20);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_GE(static_cast<uint64_t>(st.st_blocks) * 512, 1u << 20);
+    f.Close();
+    EXPECT_EQ(ReadText(path).substr(0, 4), std::string("abc\0", 4));
+    EXPECT_NE(CauseOf([&] { f.Allocate(1); }), -1); // closed
+}
+
 TEST_F(FileTest, SeekLengthAndTruncation) {
     const std::string path = At("s.bin");
     WriteFile(path, "0123456789");

@@ -10,10 +10,14 @@
 #include "kernel/base/PhTime.h"
 #include "kernel/base/PhTimeFunc.h"
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace hw {
@@ -22,6 +26,9 @@ namespace {
 constexpr fw::StringResource kStrings[] = {
     {kStrCantReadFunction, "Communication|Can't read function required."},
     {kStrNoFreeMemory, "Communication|No free memory at disk / PC/card."},
+    {kStrNotPreExtended,
+     "Communication|The mailbox %s does not lie at the root of a memory card and was not "
+     "pre-extended: a recorder can write only inside the file's present length."},
     {kStrNoDeviceData, "Communication|No data from the device at PC-card"},
     {kStrCantCommunicateCard, "Communication|Can't communicate with PC-card / file"},
     {kStrControlFileNotFound, "Communication|Control file not found"},
@@ -35,6 +42,16 @@ constexpr uint64_t kMaxFreeSpace = 0x7FFFFFF0;
 FreeSpaceProvider& Provider() {
     static FreeSpaceProvider provider;
     return provider;
+}
+
+CardRootPredicate& CardRootTest() {
+    static CardRootPredicate predicate;
+    return predicate;
+}
+
+bool SameDevice(const char* path, dev_t device) {
+    struct stat st {};
+    return path && ::stat(path, &st) == 0 && st.st_dev == device;
 }
 
 uint64_t FreeSpace(const std::string& fsPath) {
@@ -56,6 +73,22 @@ struct Stretch {
 FreeSpaceProvider SetFreeSpaceProvider(FreeSpaceProvider provider) {
     FreeSpaceProvider previous = std::move(Provider());
     Provider() = std::move(provider);
+    return previous;
+}
+
+bool IsCardRoot(const std::string& folder) {
+    if (CardRootTest()) return CardRootTest()(folder);
+    struct stat st {};
+    struct stat up {};
+    if (::stat(folder.c_str(), &st) != 0 || ::stat((folder + "/..").c_str(), &up) != 0)
+        return false;
+    const bool mountRoot = st.st_dev != up.st_dev || st.st_ino == up.st_ino;
+    return mountRoot && !SameDevice("/", st.st_dev) && !SameDevice(std::getenv("HOME"), st.st_dev);
+}
+
+CardRootPredicate SetCardRootPredicate(CardRootPredicate predicate) {
+    CardRootPredicate previous = std::move(CardRootTest());
+    CardRootTest() = std::move(predicate);
     return previous;
 }
 
@@ -132,10 +165,12 @@ int CHwCardInfo::Open() {
     const std::string fsPath = fw::ToFsPath(m_strFileName);
     const unsigned rw = CFile::modeReadWrite | CFile::shareDenyWrite | CFile::typeBinary;
     m_nCurDevice = -1;
+    const bool card = m_bCard && hw::IsCardRoot(fw::FsDirName(fsPath));
     try {
         if (m_file.Open(m_strFileName, rw)) {
-            // No preallocation here: what may still be written is the free space of the folder.
-            m_nSizeLimit = static_cast<int64_t>(m_file.GetLength() + hw::FreeSpace(fsPath));
+            // On a card the recorder wrote only into the file's allocated length.
+            m_nSizeLimit =
+                static_cast<int64_t>(m_file.GetLength() + (card ? 0 : hw::FreeSpace(fsPath)));
             try {
                 m_mail.Load();
             } catch (const CArchiveException&) {
@@ -152,6 +187,11 @@ int CHwCardInfo::Open() {
                 return Fail(hw::kStrCantCommunicateCard);
             m_nSizeLimit = static_cast<int64_t>(hw::FreeSpace(fsPath));
             m_mail.Create();
+            if (card) {
+                if (!PreExtend()) return Fail(hw::kStrNoFreeMemory);
+            } else if (m_bCard) {
+                NoteNotPreExtended();
+            }
         }
     } catch (const CFileException&) {
         if (m_file.IsOpen()) m_file.Abort();
@@ -159,6 +199,25 @@ int CHwCardInfo::Open() {
     }
     m_bOpened = 1;
     return 1;
+}
+
+bool CHwCardInfo::PreExtend() {
+    try {
+        m_file.Allocate(static_cast<uint64_t>(std::max<int64_t>(m_nSizeLimit, hw::kMailNewEnd)));
+        return true;
+    } catch (const CFileException&) {
+        // No mailbox that the card cannot hold is left behind.
+        m_file.Abort();
+        std::error_code ec;
+        std::filesystem::remove(fw::ToFsPath(m_strFileName), ec);
+        return false;
+    }
+}
+
+void CHwCardInfo::NoteNotPreExtended() {
+    CString text;
+    text.Format(LoadChars(hw::kStrNotPreExtended), static_cast<const char*>(m_strFileName));
+    ShowMessage(text, MB_OK | MB_ICONINFORMATION);
 }
 
 void CHwCardInfo::WriteBackDevice() {
@@ -359,14 +418,19 @@ int CHwCardInfo::AnswerRac(int command, uint8_t* buffer) {
             pos += uint64_t{rec.itemSize} * addr.item;
         }
     }
+    // A position past the record's data wraps back once by the ring's length; the read then goes
+    // on from there as the recorders' own reading does, also past the record's data, but never
+    // past the used part of the file: what lies behind it reads as zeros.
     if (pos >= dataEnd) {
-        if (ring == 0 || pos - dataStart < ring) return Fail(hw::kStrCantReadFunction);
+        if (ring > pos) return Fail(hw::kStrCantReadFunction);
         pos -= ring;
     }
+    const uint64_t usedEnd = m_mail.Head().end;
+    if (pos >= usedEnd) return Fail(hw::kStrCantReadFunction);
     const auto count = static_cast<uint32_t>(m - n);
-    // A read never leaves the record's data (a wrapped read is not split at the ring's end).
-    if (pos < dataStart || pos + count > dataEnd) return Fail(hw::kStrCantReadFunction);
-    m_mail.ReadAt(pos, buffer + n, count);
+    const auto inside = static_cast<uint32_t>(std::min<uint64_t>(count, usedEnd - pos));
+    m_mail.ReadAt(pos, buffer + n, inside);
+    std::memset(buffer + n + inside, 0, count - inside);
     return 1;
 }
 

@@ -7,6 +7,11 @@
 // Stored block (little-endian, inside the 1024 bytes of CHwInfo):
 //   0 i32 physical card flag, 4 i32 shared word, 8 string file name (archive form), then zeros.
 // Registry "Communication\Memory card": "File name" (default "F:\TRACDATA.JVQ"), "Card" (1).
+//
+// A recorder writes only inside the mailbox's allocated length: with "Card" set and the mailbox at
+// the root of a memory card, a new mailbox is pre-extended to all the card's free space and an
+// existing one may not grow past its length. Elsewhere (a fixed disk) the file grows into the
+// folder's free space, and the making of a new mailbox tells that it was not pre-extended.
 
 #include "framework/core/File.h"
 #include "kernel/comm/HwInfo.h"
@@ -25,6 +30,7 @@ inline constexpr const char* kDefaultMailboxName = "F:\\TRACDATA.JVQ";
 
 inline constexpr unsigned kStrCantReadFunction = 22219;
 inline constexpr unsigned kStrNoFreeMemory = 22220;
+inline constexpr unsigned kStrNotPreExtended = 22221;
 inline constexpr unsigned kStrNoDeviceData = 22222;
 inline constexpr unsigned kStrCantCommunicateCard = 22223;
 inline constexpr unsigned kStrControlFileNotFound = 22225;
@@ -35,6 +41,13 @@ using FreeSpaceProvider = std::function<uint64_t(const std::string& folder)>;
 FreeSpaceProvider SetFreeSpaceProvider(FreeSpaceProvider provider);
 // Free bytes less 1/256 of themselves, clamped to 0x7FFFFFF0 (computed in 64 bits).
 uint64_t UsableFreeSpace(uint64_t freeBytes);
+
+// Whether a folder (UTF-8 file-system path) is a memory card: the root of a mounted file system
+// other than the ones holding the root folder and the user's home.
+bool IsCardRoot(const std::string& folder);
+using CardRootPredicate = std::function<bool(const std::string& folder)>;
+// Replaces that test (empty: the mounts as they are); gives the previous one.
+CardRootPredicate SetCardRootPredicate(CardRootPredicate predicate);
 
 } // namespace hw
 
@@ -65,6 +78,7 @@ public:
     // File name from the old record's drive number (1 = A): "<letter>:\TRACDATA.JVQ".
     void OnUpgrade(const HWUPGINFO& info) override;
     // Opens the mailbox (settings mode creates a missing one); 1, or 0 after a message.
+    // GetSizeLimit tells afterwards how large the file may grow.
     int Open() override;
     // Writes the head and the current entry back and closes the file.
     void Close() override;
@@ -100,6 +114,11 @@ public:
 
 private:
     int Fail(unsigned stringId);
+    // Reserves the size limit for a new mailbox on a card; false (the file removed) when it
+    // cannot.
+    bool PreExtend();
+    // Tells, when a new mailbox is made, that it was not pre-extended.
+    void NoteNotPreExtended();
     void WriteBackDevice();
     // Opening up and cutting out with the current entry kept in step.
     bool Grow(uint32_t pos, uint32_t n);

@@ -79,17 +79,21 @@ protected:
         std::filesystem::create_directories(dir);
         path = (dir / "TRACDATA.JVQ").string();
         hw::SetFreeSpaceProvider([this](const std::string&) { return freeSpace; });
+        hw::SetCardRootPredicate([this](const std::string&) { return cardRoot; });
     }
     ~CardTest() override {
+        hw::SetCardRootPredicate({});
         hw::SetFreeSpaceProvider({});
         fw::UnregisterResourceModule(kCardModule);
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
 
-    void Configure(CHwCardInfo& card, int setMode) {
+    // A mailbox file on a fixed disk ("Card" 0) unless told otherwise.
+    void Configure(CHwCardInfo& card, int setMode, int physicalCard = 0) {
         card.m_strFileName = fw::FromFsPath(path);
         card.SetSetMode(setMode);
+        card.m_bCard = physicalCard;
     }
     void WriteImage(const std::vector<uint8_t>& image) {
         CFile f(fw::FromFsPath(path), CFile::modeCreate | CFile::modeWrite);
@@ -115,6 +119,7 @@ protected:
     std::filesystem::path dir;
     std::string path;
     uint64_t freeSpace = 1 << 20;
+    bool cardRoot = false; // the mailbox folder is the root of a memory card
 };
 
 } // namespace hwtest

@@ -1,10 +1,10 @@
 #include "kernel/comm/HwCardInfo.h"
 
 #include "framework/core/Archive.h"
-#include "kernel/comm/tests/CardTestSupport.h"
 #include "kernel/base/PhDlgModlMsg.h"
 #include "kernel/base/PhTime.h"
 #include "kernel/base/PhTimeFunc.h"
+#include "kernel/comm/tests/CardTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -141,7 +141,8 @@ TEST_F(CardInfoTest, AnswerModeAddressingFollowsTheRecordScheme) {
     img.SetRecord(table, 2, {3, 2, 0x12, 0, 10, plain, 300});           // A = 1, B = 2
     img.SetRecord(table, 3, {4, 2, 0x11, hw::kRacIndexed, 0, idx, 58}); // blocks, items of 2
     img.SetRecord(table, 4, {5, 4, 0x02, 0, 0, plain, 300});            // B = 2 only
-    img.SetRecords(0, 5);
+    img.SetRecord(table, 5, {6, 4, 0x02, 0, 0, idx, 58});               // the last data
+    img.SetRecords(0, 6);
     WriteImage(img.Final());
 
     struct Case {
@@ -150,7 +151,7 @@ TEST_F(CardInfoTest, AnswerModeAddressingFollowsTheRecordScheme) {
         std::vector<uint8_t> request;
         int revert;
         int answer;
-        int64_t dataAt; // offset in `bulk` (or in `indexed` when >= 1000), -1 = refused
+        int64_t dataAt; // offset in `bulk` (in `indexed` from 1000), -1 = refused
     };
     const Case cases[] = {
         {"plain: echo then 256 bytes", 1, {9, 8, 7, 6, 5}, 1, 261, 0},
@@ -160,7 +161,11 @@ TEST_F(CardInfoTest, AnswerModeAddressingFollowsTheRecordScheme) {
         {"indexed block 1 item 5: (5 mod 4)*2 + (5 div 4)*8", 4, {1, 5}, 1, 4, 1000 + 26 + 10},
         {"block beyond the table", 4, {20, 0}, 1, 4, -1},
         {"item 80 wraps back by the data length", 5, {0, 80}, 1, 6, 320 - 300},
-        {"read past the data end", 5, {0, 74}, 1, 8, -1},
+        // Past the record's data the read goes on into what follows it in the file.
+        {"read past the data end", 5, {0, 74}, 1, 8, 296},
+        {"item 160 wraps once only", 5, {0, 160}, 1, 6, 640 - 300},
+        {"wrapped once, still past the used part", 5, {0, 200}, 1, 6, -1},
+        {"past the used part: zeros", 6, {0, 14}, 1, 6, 1000 + 56},
         {"no answer beyond the request", 1, {1, 2}, 1, 2, -2},
     };
     for (const Case& c : cases) {
@@ -183,9 +188,12 @@ TEST_F(CardInfoTest, AnswerModeAddressingFollowsTheRecordScheme) {
         EXPECT_EQ(Slice(buffer, 0, c.request.size()), c.request) << c.what;
         if (c.dataAt == -2) continue;
         const auto count = static_cast<size_t>(c.answer - n);
-        const std::vector<uint8_t> expected = c.dataAt >= 1000
-                                                  ? Slice(indexed, c.dataAt - 1000, count)
-                                                  : Slice(bulk, c.dataAt, count);
+        // The file from `plain` on: the bulk data, the indexed data, then nothing (zeros).
+        std::vector<uint8_t> file = bulk;
+        file.insert(file.end(), indexed.begin(), indexed.end());
+        file.resize(file.size() + 16, 0);
+        const int64_t at = c.dataAt >= 1000 ? 300 + c.dataAt - 1000 : c.dataAt;
+        const std::vector<uint8_t> expected = Slice(file, static_cast<size_t>(at), count);
         EXPECT_EQ(Slice(buffer, c.request.size(), count), expected) << c.what;
     }
 }
@@ -293,6 +301,67 @@ TEST_F(CardInfoTest, FullCardRefusesWithoutWriting) {
     EXPECT_EQ(card.GetUsedEnd(), 280u);
     card.Close();
     EXPECT_EQ(ReadImage().size(), 280u);
+}
+
+// A recorder writes only inside the file's allocated length: a new mailbox at a card's root takes
+// the card's free space at once; elsewhere it stays small and says so.
+TEST_F(CardInfoTest, NewMailboxOnACardIsPreExtended) {
+    struct Case {
+        const char* what;
+        bool root;
+        int physical;
+        uint64_t length;
+        bool note;
+    };
+    const Case cases[] = {
+        {"card root", true, 1, 1 << 20, false},
+        {"fixed disk", false, 1, 158, true},
+        {"Card 0 at a card root", true, 0, 158, false},
+        {"Card 0 on a fixed disk", false, 0, 158, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path);
+        messages.Clear();
+        cardRoot = c.root;
+        CHwCardInfo card;
+        Configure(card, 1, c.physical);
+        if (c.note) messages.Answer(IDOK);
+        ASSERT_EQ(card.Open(), 1);
+        EXPECT_EQ(card.GetSizeLimit(), int64_t{1} << 20);
+        ASSERT_EQ(card.FindDevice(1, 1), 0);
+        ASSERT_EQ(Store(card, 1, Pattern(4, 1)), 1);
+        card.Close();
+        const std::vector<uint8_t> image = ReadImage();
+        EXPECT_EQ(image.size(), c.length == 158 ? 158u + 112 + 4 : c.length);
+        EXPECT_EQ(messages.Count(), c.note ? 1u : 0u);
+        if (c.note) {
+            EXPECT_NE(messages.Last().TextUtf8().find("not pre-extended"), std::string::npos);
+        }
+
+        // Opened again: on a card the file's length is all there is; nothing more is said.
+        CHwCardInfo again;
+        Configure(again, 1, c.physical);
+        ASSERT_EQ(again.Open(), 1);
+        const int64_t length = static_cast<int64_t>(image.size());
+        EXPECT_EQ(again.GetSizeLimit(), c.root && c.physical ? length : length + (1 << 20));
+        again.Close();
+        EXPECT_EQ(messages.Count(), c.note ? 1u : 0u);
+    }
+
+    // An existing small mailbox on a card cannot grow.
+    cardRoot = true;
+    std::filesystem::remove(path);
+    WriteImage(MailImage().Final());
+    CHwCardInfo card;
+    Configure(card, 1, 1);
+    ASSERT_EQ(card.Open(), 1);
+    EXPECT_EQ(card.GetSizeLimit(), 158);
+    messages.Answer(IDOK);
+    EXPECT_EQ(card.FindDevice(1, 1), -1);
+    EXPECT_EQ(messages.Last().TextUtf8(), "No free memory at disk / PC/card.");
+    card.Close();
+    EXPECT_EQ(ReadImage().size(), 158u);
 }
 
 TEST_F(CardInfoTest, CancelInTheStatusWindowStopsAnswers) {
@@ -431,6 +500,18 @@ TEST(CardFreeSpaceTest, UsableSpaceIsComputedIn64BitsAndClamped) {
     EXPECT_EQ(hw::UsableFreeSpace(uint64_t{1} << 32), 0x7FFFFFF0u) << "no 32-bit wrap to 0";
 }
 
+// A card is the root of a mount of its own, not where the system or the home folder lie.
+TEST(CardFreeSpaceTest, CardRootsAreMountRootsAwayFromSystemAndHome) {
+    const std::string tmp = std::filesystem::temp_directory_path().string();
+    const std::string folder = tmp + "/kex_not_a_card_" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    EXPECT_FALSE(hw::IsCardRoot("/"));
+    EXPECT_FALSE(hw::IsCardRoot(folder));
+    EXPECT_FALSE(hw::IsCardRoot(folder + "/missing"));
+    EXPECT_TRUE(hw::IsCardRoot("/proc")); // a file system mounted on its own
+    std::filesystem::remove(folder);
+}
+
 } // namespace
 } // namespace hwtest
 
@@ -440,6 +521,7 @@ namespace {
 TEST_F(CardInfoTest, DefaultNameFollowsTheDriveMapAndAHeldFileIsNeverRemade) {
     fw::SetDriveRoot('F', dir.string());
     CHwCardInfo card;
+    card.m_bCard = 0; // a folder stands in for the card
     card.SetSetMode(1);
     ASSERT_EQ(card.Open(), 1);
     ASSERT_EQ(card.FindDevice(1, 1), 0);
@@ -448,6 +530,7 @@ TEST_F(CardInfoTest, DefaultNameFollowsTheDriveMapAndAHeldFileIsNeverRemade) {
 
     // A second holder is refused while the first writes; the file is not truncated.
     CHwCardInfo other;
+    other.m_bCard = 0;
     other.SetSetMode(1);
     messages.Answer(IDOK);
     EXPECT_EQ(other.Open(), 0);
