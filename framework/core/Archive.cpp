@@ -424,6 +424,63 @@ CObject* CArchive::ReadObjectTag(const CRuntimeClass* pClassRefRequested, bool* 
     return pOb;
 }
 
+// --- Load scopes
+
+CArchive::LoadScope::LoadScope(CArchive& ar)
+    : m_ar(ar), m_nStart(ar.m_created.size()), m_nUncaught(std::uncaught_exceptions()) {
+    ++m_ar.m_nScopes;
+}
+
+CArchive::LoadScope::~LoadScope() {
+    --m_ar.m_nScopes;
+    if (std::uncaught_exceptions() > m_nUncaught) {
+        m_ar.DropCreated(m_nStart, true);
+    } else if (m_ar.m_nScopes == 0) {
+        // The outermost load is done: what nobody took over is the caller's.
+        m_ar.m_created.clear();
+        m_ar.m_untaken.clear();
+    }
+}
+
+bool CArchive::LoadScope::Holds(const CObject* pOb) const {
+    const auto it = m_ar.m_untaken.find(pOb);
+    return it != m_ar.m_untaken.end() && it->second >= m_nStart;
+}
+
+void CArchive::LoadScope::TakeOver(const CObject* pOb, const char* what) {
+    if (!Holds(pOb)) m_ar.Throw(CArchiveException::badIndex, std::string(what) + " shared");
+    const auto it = m_ar.m_untaken.find(pOb);
+    m_ar.m_created[it->second].taken = true;
+    m_ar.m_untaken.erase(it);
+}
+
+void CArchive::DropCreated(size_t start, bool failed) noexcept {
+    for (size_t i = m_created.size(); i-- > start;) {
+        const Created& c = m_created[i];
+        if (c.taken) continue;
+        m_untaken.erase(c.pObject);
+        m_loadArray[c.index].pObject = nullptr;
+        delete c.pObject;
+    }
+    m_created.resize(start);
+    if (failed) m_bBroken = true;
+}
+
+void CArchive::DiscardObject() {
+    // Within a scope of its own, so that what the read made is still listed afterwards.
+    LoadScope scope(*this);
+    const size_t start = m_created.size();
+    ReadObject(nullptr);
+    DropCreated(start, false);
+}
+
+CObject* CArchive::ReadOwnedObject(const CRuntimeClass* pClassRefRequested, const char* what) {
+    LoadScope scope(*this);
+    CObject* pOb = ReadObject(pClassRefRequested);
+    if (pOb) scope.TakeOver(pOb, what);
+    return pOb;
+}
+
 CObject* CArchive::LoadNewObject(const CRuntimeClass* pClass, bool* pbCreated) {
     if (!pClass->m_pfnCreateObject) {
         Throw(CArchiveException::badClass,
@@ -440,16 +497,26 @@ CObject* CArchive::LoadNewObject(const CRuntimeClass* pClass, bool* pbCreated) {
         pOb = nullptr;
     }
     if (!pOb) throw CMemoryException();
-    // The object takes its index before its data, so references inside it can reach it.
+    // The object takes its index before its data, so references inside it can reach it. It opens
+    // the scope of its own load: a failure deletes it with what its load made.
     const uint32_t index = NextIndex();
-    m_loadArray.push_back({nullptr, pOb});
+    LoadScope scope(*this);
+    try {
+        m_loadArray.push_back({nullptr, pOb});
+        m_created.push_back({pOb, index, false});
+        m_untaken.emplace(pOb, m_created.size() - 1);
+    } catch (...) {
+        if (m_loadArray.size() > index) m_loadArray[index].pObject = nullptr;
+        if (!m_created.empty() && m_created.back().pObject == pOb) m_created.pop_back();
+        m_untaken.erase(pOb);
+        delete pOb;
+        throw;
+    }
     ++m_nDepth;
     try {
         pOb->Serialize(*this);
     } catch (...) {
         --m_nDepth;
-        m_loadArray[index].pObject = nullptr;
-        delete pOb;
         throw;
     }
     --m_nDepth;

@@ -22,6 +22,15 @@
 // GetFile()->GetPosition() for in-place rewriting later, or seek the file itself and go on.
 // Reading checks every length, count and size against the bytes left before allocating; damaged
 // input throws CArchiveException (endOfFile, badClass, badSchema, badIndex, generic).
+//
+// Objects made while loading. Every object that ReadObject creates stays in the archive's care
+// until it is taken over: by an owner (ReadOwnedObject, fw::ReadOwnedList, or LoadScope::TakeOver),
+// or, when the outermost load has succeeded, by the caller. A load that fails (an object's
+// Serialize, or a LoadScope left by an exception) deletes the objects created within it that
+// nobody took over, each once, the latest first, so inner objects go before those that hold them;
+// what an owner took over goes with the owner. Owners take over only objects their own read
+// created: a back-reference (to an object read before, or to one still being read, such as the
+// owner itself) cannot be owned twice and is refused.
 
 #include "framework/core/Exceptions.h"
 #include "framework/core/Object.h"
@@ -151,10 +160,40 @@ public:
     // An object by reference: its class the first time, a back-reference afterwards, 0 for null.
     void WriteObject(const CObject* pOb);
     // Reads an object of `pClassRefRequested` or a class derived from it (null: any class).
-    // A new object belongs to the caller. `pbCreated`, when given, tells whether this call made
-    // the object (false for null and for a back-reference). Objects nested deeper than
-    // kMaxObjectDepth throw generic. After a failure here, later object reads throw generic.
+    // A new object belongs to the caller once the outermost load is done (see above).
+    // `pbCreated`, when given, tells whether this call made the object (false for null and for a
+    // back-reference). Objects nested deeper than kMaxObjectDepth throw generic. After a failed
+    // load, later object reads throw generic.
     CObject* ReadObject(const CRuntimeClass* pClassRefRequested, bool* pbCreated = nullptr);
+    // Reads an object that the caller owns from now on: null, or an object this call created.
+    // A back-reference is refused (badIndex, "<what> shared").
+    CObject* ReadOwnedObject(const CRuntimeClass* pClassRefRequested, const char* what);
+    // Reads an object that nobody wants: one this call created is deleted at once, with what its
+    // load made and nobody took over (a later back-reference to it is refused); a back-reference
+    // or null is left alone.
+    void DiscardObject();
+
+    // One load: objects ReadObject creates while the scope is open are deleted when it is left
+    // by an exception, except those taken over. Scopes nest; the objects of a scope left
+    // normally are the enclosing scope's, or the caller's at the outermost.
+    class LoadScope {
+    public:
+        explicit LoadScope(CArchive& ar);
+        ~LoadScope();
+        LoadScope(const LoadScope&) = delete;
+        LoadScope& operator=(const LoadScope&) = delete;
+
+        // Whether the object was created within this scope and nobody has taken it over.
+        bool Holds(const CObject* pOb) const;
+        // The object leaves the archive's care; its new owner deletes it. Throws badIndex
+        // ("<what> shared") unless Holds(pOb).
+        void TakeOver(const CObject* pOb, const char* what);
+
+    private:
+        CArchive& m_ar;
+        size_t m_nStart;
+        int m_nUncaught;
+    };
 
     void WriteClass(const CRuntimeClass* pClassRef);
     // Reads a class tag. When the tag is an object reference (or null) instead, returns null and
@@ -170,6 +209,12 @@ private:
     struct Loaded {
         const CRuntimeClass* pClass = nullptr; // a class entry
         CObject* pObject = nullptr;            // an object entry (null once deleted)
+    };
+    // An object ReadObject created, in creation order; `taken` once an owner took it over.
+    struct Created {
+        CObject* pObject;
+        uint32_t index; // its entry in m_loadArray
+        bool taken;
     };
 
     template <class T> CArchive& Put(T v) {
@@ -223,6 +268,9 @@ private:
     uint32_t NextIndex();
     CObject* ReadObjectTag(const CRuntimeClass* pClassRefRequested, bool* pbCreated);
     CObject* LoadNewObject(const CRuntimeClass* pClass, bool* pbCreated);
+    // Deletes the objects created from `start` on that nobody took over, the latest first.
+    // `failed`: because a load failed (later object reads are refused).
+    void DropCreated(size_t start, bool failed) noexcept;
 
     CFile* m_pFile;
     unsigned m_nMode;
@@ -240,6 +288,11 @@ private:
     uint32_t m_nMapCount = 1; // the next index; 0 is null
     std::unordered_map<const void*, uint32_t> m_storeMap;
     std::vector<Loaded> m_loadArray;
+    // Objects created by the loads under way; one scope's objects follow its start in order, so
+    // a scope is only a position here. Those not taken over are in m_untaken (-> position).
+    std::vector<Created> m_created;
+    std::unordered_map<const CObject*, size_t> m_untaken;
+    int m_nScopes = 0;
     int m_nDepth = 0;
     bool m_bBroken = false; // an object load failed: later object reads throw
     int m_nUncaught;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 #include <unordered_set>
 
 IMPLEMENT_SERIAL(CObArray, CObject, 0)
@@ -28,21 +29,48 @@ void CObArray::Serialize(CArchive& ar) {
         throw CArchiveException(CArchiveException::generic, "Archive: array too large");
     }
     const size_t first = m_data.size();
-    std::vector<CObject*> created;
+    // A failure deletes the elements made so far (the scope), after they were taken out here.
+    CArchive::LoadScope scope(ar);
     m_data.reserve(first + std::min<uint32_t>(n, 1u << 16));
     try {
-        for (uint32_t i = 0; i < n; ++i) {
-            bool isNew = false;
-            CObject* pOb = ar.ReadObject(nullptr, &isNew);
-            if (isNew) created.push_back(pOb);
-            m_data.push_back(pOb);
-        }
+        for (uint32_t i = 0; i < n; ++i) m_data.push_back(ar.ReadObject(nullptr));
     } catch (...) {
-        // Nobody else holds the objects made here yet.
         m_data.resize(first);
-        for (CObject* pOb : created) delete pOb;
         throw;
     }
+}
+
+void fw::OwnedObArrayDelete::operator()(CObArray* list) const {
+    if (!list) return;
+    for (CObject* pOb : *list) delete pOb;
+    delete list;
+}
+
+fw::OwnedObArray fw::ReadOwnedList(CArchive& ar, const CRuntimeClass* element, const char* what) {
+    CArchive::LoadScope scope(ar);
+    auto* list = static_cast<CObArray*>(ar.ReadObject(RUNTIME_CLASS(CObArray)));
+    if (!list) return {};
+    const std::string name(what);
+    if (!scope.Holds(list)) {
+        throw CArchiveException(CArchiveException::badIndex, name + ": the list is shared");
+    }
+    // Everything is checked before anything is taken over, so that a refusal leaves all of it to
+    // the scope. An element held twice passes Holds twice, hence the set.
+    std::unordered_set<const CObject*> elements;
+    for (const CObject* pOb : *list) {
+        if (!pOb) throw CArchiveException(CArchiveException::badIndex, name + ": a null element");
+        if (!pOb->IsKindOf(element)) {
+            throw CArchiveException(CArchiveException::badClass,
+                                    name + ": an element of class " +
+                                        pOb->GetRuntimeClass()->m_lpszClassName);
+        }
+        if (!scope.Holds(pOb) || !elements.insert(pOb).second) {
+            throw CArchiveException(CArchiveException::badIndex, name + ": an element is shared");
+        }
+    }
+    scope.TakeOver(list, what);
+    for (const CObject* pOb : *list) scope.TakeOver(pOb, what);
+    return OwnedObArray(list);
 }
 
 void fw::DeleteElements(CObArray& array) {

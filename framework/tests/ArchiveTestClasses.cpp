@@ -2,6 +2,7 @@
 
 #include "framework/core/ObArray.h"
 
+#include <memory>
 #include <stdexcept>
 
 namespace fw::test {
@@ -10,6 +11,7 @@ IMPLEMENT_SERIAL(CEmeItem, CObject, 0)
 IMPLEMENT_SERIAL(CTestLeaf, CObject, 0)
 IMPLEMENT_SERIAL(CTestDerivedLeaf, CTestLeaf, 0)
 IMPLEMENT_SERIAL(CTestNode, CObject, 0)
+IMPLEMENT_SERIAL(CTestOwner, CObject, 0)
 IMPLEMENT_DYNAMIC(CTestAbstract, CObject)
 
 void CEmeItem::Serialize(CArchive& ar) {
@@ -55,6 +57,7 @@ void DeleteLiveTestObjects() {
 }
 
 CTestNode::~CTestNode() {
+    DestructionLog().push_back("node " + std::to_string(id));
     LiveTestObjects().erase(this);
     if (LiveTestObjects().count(child)) delete child;
 }
@@ -67,11 +70,42 @@ void CTestNode::Serialize(CArchive& ar) {
     }
 }
 
+CTestOwner::~CTestOwner() {
+    const OwnedObArrayDelete free;
+    free(first);
+    free(second);
+    delete child;
+}
+
+void CTestOwner::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar << first << second << child << id;
+        return;
+    }
+    OwnedObArray a = ReadOwnedList(ar, RUNTIME_CLASS(CTestLeaf), "first list");
+    OwnedObArray b = ReadOwnedList(ar, RUNTIME_CLASS(CTestLeaf), "second list");
+    std::unique_ptr<CTestOwner> c(
+        static_cast<CTestOwner*>(ar.ReadOwnedObject(RUNTIME_CLASS(CTestOwner), "child")));
+    first = a.release();
+    second = b.release();
+    child = c.release();
+    ar >> id;
+}
+
+std::vector<std::string>& DestructionLog() {
+    static std::vector<std::string> log;
+    return log;
+}
+
+CTestLeaf::~CTestLeaf() {
+    DestructionLog().push_back("leaf " + std::to_string(value));
+}
+
 void RegisterArchiveTestClasses() {
     RegisterFrameworkClasses();
     RegisterClasses({RUNTIME_CLASS(CEmeItem), RUNTIME_CLASS(CTestLeaf),
                      RUNTIME_CLASS(CTestDerivedLeaf), RUNTIME_CLASS(CTestNode),
-                     RUNTIME_CLASS(CTestAbstract)});
+                     RUNTIME_CLASS(CTestOwner), RUNTIME_CLASS(CTestAbstract)});
 }
 
 std::vector<uint8_t> Hex(const std::string& hex) {

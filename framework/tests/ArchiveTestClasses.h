@@ -4,6 +4,8 @@
 #include "framework/core/Archive.h"
 #include "framework/core/Object.h"
 
+class CObArray;
+
 #include <cstdint>
 #include <set>
 #include <string>
@@ -15,6 +17,9 @@ namespace fw::test {
 // read left behind, however the references in it were tangled.
 std::set<const CObject*>& LiveTestObjects();
 void DeleteLiveTestObjects();
+
+// Leaves ("leaf <value>") and nodes ("node <id>") in the order they were destroyed.
+std::vector<std::string>& DestructionLog();
 
 // Enters its owner into LiveTestObjects for the owner's lifetime.
 class Tracked {
@@ -61,6 +66,7 @@ class CTestLeaf : public CObject {
 public:
     CTestLeaf() = default;
     explicit CTestLeaf(int32_t v) : value(v) {}
+    ~CTestLeaf() override;
     void Serialize(CArchive& ar) override;
     int32_t value = 0;
 
@@ -85,6 +91,21 @@ public:
     void Serialize(CArchive& ar) override;
     int32_t id = 0;
     CObject* child = nullptr;
+
+private:
+    Tracked m_tracked{this};
+};
+
+// An owner: two lists of CTestLeaf it owns, then an owned child owner (or null), then an i32 id.
+class CTestOwner : public CObject {
+    DECLARE_SERIAL(CTestOwner)
+public:
+    ~CTestOwner() override;
+    void Serialize(CArchive& ar) override;
+    CObArray* first = nullptr;
+    CObArray* second = nullptr;
+    CTestOwner* child = nullptr;
+    int32_t id = 0;
 
 private:
     Tracked m_tracked{this};

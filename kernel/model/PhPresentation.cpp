@@ -12,7 +12,6 @@
 #include <cstring>
 #include <new>
 #include <string>
-#include <unordered_set>
 
 IMPLEMENT_SERIAL(CPhPresentation, CObject, 0)
 
@@ -45,21 +44,11 @@ void CPhPresentation::SetCoordText(char (&field)[kCoordTextSize], const char* te
 }
 
 void CPhPresentation::FreeAll() {
-    // An object is deleted once even if a damaged archive put it into two places.
-    std::unordered_set<CObject*> seen{m_pValues, m_pScales, m_pPanels, m_pZoomMarks};
-    for (CObArray* list : {m_pValues, m_pScales, m_pPanels}) {
-        if (!list) continue;
-        for (CObject* item : *list) {
-            if (item && seen.insert(item).second) delete item;
-        }
-        list->RemoveAll();
-    }
-    // The lists themselves are distinct unless damaged input made them the same object.
-    std::unordered_set<CObject*> lists;
-    for (CObject* list : {static_cast<CObject*>(m_pValues), static_cast<CObject*>(m_pScales),
-                          static_cast<CObject*>(m_pPanels), static_cast<CObject*>(m_pZoomMarks)}) {
-        if (list && lists.insert(list).second) delete list;
-    }
+    fw::OwnedObArrayDelete free;
+    free(m_pValues);
+    free(m_pScales);
+    free(m_pPanels);
+    delete m_pZoomMarks;
     m_pValues = m_pScales = m_pPanels = nullptr;
     m_pZoomMarks = nullptr;
 }

@@ -8,8 +8,9 @@
 #include "kernel/model/PhScale.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <string>
-#include <unordered_set>
 
 namespace {
 
@@ -24,27 +25,6 @@ void WriteText(CArchive& ar, const char (&field)[CPhPresentation::kCoordTextSize
 void ReadText(CArchive& ar, char (&field)[CPhPresentation::kCoordTextSize]) {
     ar.Read(field, sizeof field);
     field[sizeof field - 1] = '\0';
-}
-
-// An owned object: a new one of `cls`, or null; a back-reference would be owned twice.
-template <class T> T* ReadOwned(CArchive& ar, const CRuntimeClass* cls, const char* what) {
-    bool created = false;
-    CObject* object = ar.ReadObject(cls, &created);
-    if (object && !created) Refuse(CArchiveException::badIndex, std::string(what) + " shared");
-    return static_cast<T*>(object);
-}
-
-void CheckElements(const CObArray* list, const CRuntimeClass* cls, const char* what,
-                   std::unordered_set<const CObject*>& seen) {
-    if (!list) return;
-    for (const CObject* item : *list) {
-        if (!item || !item->IsKindOf(cls)) {
-            Refuse(CArchiveException::badClass, std::string(what) + " of a wrong class");
-        }
-        if (!seen.insert(item).second) {
-            Refuse(CArchiveException::badIndex, std::string(what) + " held twice");
-        }
-    }
 }
 
 } // namespace
@@ -81,30 +61,37 @@ void CPhPresentation::LoadRecord(CArchive& ar) {
     ar >> m_dwCount >> m_dwFirst >> m_dwLast >> m_nShownPanels;
     for (int32_t& index : m_nShownIdx) ar >> index;
     ar >> m_dwZoomMode;
-    // Each list is taken over at once so that a failure later frees it with the presentation.
-    m_pValues = ReadOwned<CObArray>(ar, RUNTIME_CLASS(CObArray), "value list");
-    m_pScales = ReadOwned<CObArray>(ar, RUNTIME_CLASS(CObArray), "scale list");
-    m_pPanels = ReadOwned<CObArray>(ar, RUNTIME_CLASS(CObArray), "panel list");
-    if (m_dwZoomMode == PH_ZOOM_MARKS)
-        m_pZoomMarks = ReadOwned<CDWordArray>(ar, RUNTIME_CLASS(CDWordArray), "zoom marks");
-    CheckLoaded();
+    // The lists are owned: each must be made by this read, with elements of its own.
+    fw::OwnedObArray values =
+        fw::ReadOwnedList(ar, RUNTIME_CLASS(CPhValue), "Presentation: value list");
+    fw::OwnedObArray scales =
+        fw::ReadOwnedList(ar, RUNTIME_CLASS(CPhScale), "Presentation: scale list");
+    fw::OwnedObArray panels =
+        fw::ReadOwnedList(ar, RUNTIME_CLASS(CPhPanel), "Presentation: panel list");
+    std::unique_ptr<CDWordArray> marks;
+    if (m_dwZoomMode == PH_ZOOM_MARKS) {
+        marks.reset(static_cast<CDWordArray*>(
+            ar.ReadOwnedObject(RUNTIME_CLASS(CDWordArray), "Presentation: zoom marks")));
+    }
+    m_pValues = values.release();
+    m_pScales = scales.release();
+    m_pPanels = panels.release();
+    m_pZoomMarks = marks.release();
+    try {
+        CheckLoaded();
+    } catch (...) {
+        FreeAll();
+        throw;
+    }
     NormaliseSpan();
 }
 
 // The views index the lists with the shown panel indexes and the panels' value indexes: those
-// outside their lists, and elements that are missing, of another class or held twice, make the
-// record unreadable. A value's scale index stays as stored (outside the list means no scale).
+// outside their lists make the record unreadable. A value's scale index stays as stored (outside
+// the list means no scale). Every loop over the positions is bounded by the values' samples: a
+// count beyond them by more than one (a histogram holds N - 1 classes on N positions) is refused,
+// unless no value holds samples.
 void CPhPresentation::CheckLoaded() const {
-    std::unordered_set<const CObject*> seen{m_pValues, m_pScales, m_pPanels, m_pZoomMarks};
-    seen.erase(nullptr);
-    if (seen.size() != static_cast<size_t>((m_pValues != nullptr) + (m_pScales != nullptr) +
-                                           (m_pPanels != nullptr) + (m_pZoomMarks != nullptr))) {
-        Refuse(CArchiveException::badIndex, "one list stored in two places");
-    }
-    CheckElements(m_pValues, RUNTIME_CLASS(CPhValue), "value", seen);
-    CheckElements(m_pScales, RUNTIME_CLASS(CPhScale), "scale", seen);
-    CheckElements(m_pPanels, RUNTIME_CLASS(CPhPanel), "panel", seen);
-
     if (m_nShownPanels < 0 || m_nShownPanels > kMaxShownPanels) {
         Refuse(CArchiveException::generic, "shown panel count out of range");
     }
@@ -117,6 +104,18 @@ void CPhPresentation::CheckLoaded() const {
         if (!GetPanel(i)->AreIndexesWithin(GetValueCount())) {
             Refuse(CArchiveException::generic, "panel value outside the value list");
         }
+    }
+    bool samples = false;
+    uint64_t end = 0;
+    for (int i = 0; i < GetValueCount(); ++i) {
+        const CPhValue* value = GetValue(i);
+        if (const DWORD n = value->GetSampleCount()) {
+            samples = true;
+            end = std::max(end, uint64_t{value->m_dwFirstPos} + n);
+        }
+    }
+    if (samples && m_dwCount > end + 1) {
+        Refuse(CArchiveException::generic, "more positions than the values' samples");
     }
 }
 

@@ -7,8 +7,8 @@
 #include "framework/core/Archive.h"
 #include "kernel/base/PhTime.h"
 #include "kernel/base/PhTimeFunc.h"
-#include "kernel/model/PhTimeGraphPaint.h"
 #include "kernel/dialogs/PhTimeZoomDlg.h"
+#include "kernel/model/PhTimeGraphPaint.h"
 
 #include <algorithm>
 #include <climits>
@@ -86,8 +86,17 @@ void CPhTimeGraph::Serialize(CArchive& ar) {
     CPhPresentation::Serialize(ar);
     if (ar.IsStoring()) {
         ar << m_nStart << m_nStep;
-    } else {
-        ar >> m_nStart >> m_nStep;
+        return;
+    }
+    ar >> m_nStart >> m_nStep;
+    // The axis must lie within the calendar, years 0 to 9999 (recorders write 1950 to 2049).
+    static const int64_t kYear10000 = OurMktime(SYSTEMTIME{10000, 1, 0, 1, 0, 0, 0, 0});
+    const __int128 last = __int128{m_nStart} + __int128{m_nStep} * (m_dwCount ? m_dwCount - 1 : 0);
+    for (const __int128 t : {__int128{m_nStart}, last}) {
+        if (t < 0 || t >= kYear10000) {
+            throw CArchiveException(CArchiveException::generic,
+                                    "Time graph: the time axis lies outside years 0 to 9999");
+        }
     }
 }
 

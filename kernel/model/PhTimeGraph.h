@@ -6,7 +6,8 @@
 //
 // Archive (schema 0): the presentation record, then start i64 and step i64, little-endian.
 // `ar >> pTimeGraph` reads only a CPhTimeGraph or a class derived from it; another stored class
-// is a CArchiveException (badClass).
+// is a CArchiveException (badClass), and so is a time axis whose start or last position lies
+// before year 0 or after year 9999 (generic).
 //
 // A step of 0 or less is invalid: such a graph has no time axis, no zoom and appends nothing.
 

@@ -297,8 +297,6 @@ void CEmeItem::SerializeOld(CArchive& ar) {
     SetName(name);
     if (objNum == 0xFFFF) {
         // An extra object of the old format, not used any more.
-        bool created = false;
-        CObject* extra = ar.ReadObject(nullptr, &created);
-        if (created) delete extra;
+        ar.DiscardObject();
     }
 }

@@ -3,12 +3,13 @@
 #include "framework/core/Archive.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/ObArray.h"
+#include "kernel/base/PhHelpers.h"
+#include "kernel/base/PhUpgradeLevel.h"
 #include "kernel/model/legacy/GrPanel.h"
 #include "kernel/model/legacy/GrScale.h"
 #include "kernel/model/legacy/GrVal.h"
-#include "kernel/base/PhHelpers.h"
-#include "kernel/base/PhUpgradeLevel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -17,42 +18,18 @@ IMPLEMENT_SERIAL(CGraph, CObject, 0)
 
 namespace fw {
 
-CObArray* ReadLegacyList(CArchive& ar, const CRuntimeClass* element, const char* what,
-                         std::unordered_set<const CObject*>& owned) {
-    bool created = false;
-    CObject* object = ar.ReadObject(RUNTIME_CLASS(CObArray), &created);
-    if (!object) return nullptr;
-    if (!created || owned.count(object)) {
-        throw CArchiveException(CArchiveException::badIndex, std::string(what) + " shared");
-    }
-    auto* list = static_cast<CObArray*>(object);
-    std::unordered_set<const CObject*> mine;
-    bool bad = false;
-    for (CObject* item : *list) {
-        if (!item || !item->IsKindOf(element) || owned.count(item) || !mine.insert(item).second) {
-            bad = true;
-        }
-    }
-    if (bad) {
-        // Delete what this list brought in once; leave what an earlier list owns.
-        std::unordered_set<const CObject*> gone;
-        for (CObject* item : *list) {
-            if (item && !owned.count(item) && gone.insert(item).second) delete item;
-        }
-        delete list;
+void CheckLegacyLevel(const char* what) {
+    if (!IsUpgrade()) {
         throw CArchiveException(CArchiveException::badClass,
-                                std::string(what) + ": a missing, wrong or shared element");
+                                std::string(what) + " outside a file of an older generation");
     }
-    owned.insert(object);
-    owned.insert(mine.begin(), mine.end());
-    return list;
 }
 
-void DeleteLegacyList(CObArray*& list) {
-    if (!list) return;
-    for (CObject* item : *list) delete item;
-    delete list;
-    list = nullptr;
+void CheckLegacyCount(DWORD count, bool anySamples, DWORD longest, const char* what) {
+    if (anySamples && uint64_t{count} > uint64_t{longest} + 1) {
+        throw CArchiveException(CArchiveException::generic,
+                                std::string(what) + ": more positions than the values' samples");
+    }
 }
 
 float RescaleLegacySample(float raw, float factor, float offset, int order) {
@@ -64,15 +41,17 @@ float RescaleLegacySample(float raw, float factor, float offset, int order) {
 } // namespace fw
 
 CGraph::~CGraph() {
-    fw::DeleteLegacyList(m_pValues);
-    fw::DeleteLegacyList(m_pScales);
-    fw::DeleteLegacyList(m_pPanels);
+    const fw::OwnedObArrayDelete free;
+    free(m_pValues);
+    free(m_pScales);
+    free(m_pPanels);
 }
 
 void CGraph::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         throw CArchiveException(CArchiveException::readOnly, "Graph: old graphs are not stored");
     }
+    fw::CheckLegacyLevel("Graph: an old graph");
     ar.CheckBytesLeft(kRecordSize);
     ar >> m_wFlags >> m_dwCount >> m_dwStart >> m_dwStep;
     for (int i = 0; i < 6; ++i) {
@@ -82,10 +61,22 @@ void CGraph::Serialize(CArchive& ar) {
     ar >> m_wSpare >> m_nShownPanels;
     for (int16_t& index : m_nShownIdx) ar >> index;
 
-    std::unordered_set<const CObject*> owned;
-    m_pValues = fw::ReadLegacyList(ar, RUNTIME_CLASS(CGrVal), "Graph: value list", owned);
-    m_pScales = fw::ReadLegacyList(ar, RUNTIME_CLASS(CGrScale), "Graph: scale list", owned);
-    m_pPanels = fw::ReadLegacyList(ar, RUNTIME_CLASS(CGrPanel), "Graph: panel list", owned);
+    fw::OwnedObArray values = fw::ReadOwnedList(ar, RUNTIME_CLASS(CGrVal), "Graph: value list");
+    fw::OwnedObArray scales = fw::ReadOwnedList(ar, RUNTIME_CLASS(CGrScale), "Graph: scale list");
+    fw::OwnedObArray panels = fw::ReadOwnedList(ar, RUNTIME_CLASS(CGrPanel), "Graph: panel list");
+    bool anySamples = false;
+    DWORD longest = 0;
+    for (int i = 0; values && i < values->GetSize(); ++i) {
+        const auto* value = static_cast<const CGrVal*>(values->GetAt(i));
+        const auto n =
+            static_cast<DWORD>(std::min<uint64_t>(value->m_dwCount, value->m_values.size()));
+        anySamples = anySamples || n > 0;
+        longest = std::max(longest, n);
+    }
+    fw::CheckLegacyCount(m_dwCount, anySamples, longest, "Graph");
+    m_pValues = values.release();
+    m_pScales = scales.release();
+    m_pPanels = panels.release();
     m_dwLast = m_dwCount;
     if (IsUpgrade() == 3) Rescale();
 }

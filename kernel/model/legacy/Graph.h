@@ -1,7 +1,8 @@
 #pragma once
 
 // CGraph: a time graph of the previous file generations, with its values (CGrVal), scales
-// (CGrScale) and panels (CGrPanel). Only read, with the upgrade level set; never stored.
+// (CGrScale) and panels (CGrPanel), each list owning its elements. Only read, and only with the
+// upgrade level set; never stored.
 // CPhPresentation::Upgrade turns it into a presentation; plug-in subclasses take part through
 // UpgradeVals and UpgradeGraph.
 //
@@ -10,13 +11,13 @@
 //   14 six u16 skipped | 26 word u16 | 28 shown panel count i16 | 30 shown panel indexes 4 x i16 |
 //   38 value list | scale list | panel list (CObArray by reference, or null)
 // After reading, the last visible position is the position count; at upgrade level 3 the raw
-// samples are rescaled through their scales.
+// samples are rescaled through their scales. A position count beyond the longest value by more
+// than one is refused.
 
 #include "framework/core/Object.h"
 #include "framework/core/WinTypes.h"
 
 #include <cstdint>
-#include <unordered_set>
 
 class CArchive;
 class CObArray;
@@ -65,14 +66,12 @@ private:
 };
 
 namespace fw {
-// An owned old list: a CObArray read by reference whose elements are all of `element`; null when
-// stored as null. `owned` holds what the record already owns and receives the new list's elements.
-// A shared list, a null, wrong or shared element is a CArchiveException (the new list and the
-// objects nobody owns are deleted first).
-CObArray* ReadLegacyList(CArchive& ar, const CRuntimeClass* element, const char* what,
-                         std::unordered_set<const CObject*>& owned);
-// Deletes every element and the list.
-void DeleteLegacyList(CObArray*& list);
+// The old graph and signal exist only in older files: at upgrade level 0 their class is refused
+// (badClass, "<what> ...").
+void CheckLegacyLevel(const char* what);
+// A count of positions beyond the longest value by more than one is refused (generic), unless no
+// value holds samples; `longest` is that value's sample count.
+void CheckLegacyCount(DWORD count, bool anySamples, DWORD longest, const char* what);
 // ((raw x factor) + offset) x 10^(3 x order), each step rounded to a float.
 float RescaleLegacySample(float raw, float factor, float offset, int order);
 } // namespace fw

@@ -3,40 +3,53 @@
 #include "framework/core/Archive.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/ObArray.h"
+#include "kernel/base/PhHelpers.h"
+#include "kernel/base/PhUpgradeLevel.h"
 #include "kernel/model/legacy/GrPanel.h"
 #include "kernel/model/legacy/GrScale.h"
 #include "kernel/model/legacy/Graph.h"
-#include "kernel/base/PhHelpers.h"
-#include "kernel/base/PhUpgradeLevel.h"
 #include "kernel/model/legacy/SigVal.h"
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_set>
 
 IMPLEMENT_SERIAL(CSignal, CObject, 0)
 
 CSignal::~CSignal() {
-    fw::DeleteLegacyList(m_pValues);
-    fw::DeleteLegacyList(m_pScales);
-    fw::DeleteLegacyList(m_pPanels);
+    const fw::OwnedObArrayDelete free;
+    free(m_pValues);
+    free(m_pScales);
+    free(m_pPanels);
 }
 
 void CSignal::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         throw CArchiveException(CArchiveException::readOnly, "Signal: old signals are not stored");
     }
+    fw::CheckLegacyLevel("Signal: an old signal");
     ar.CheckBytesLeft(kRecordSize);
     ar >> m_wFlags >> m_wWordD >> m_dwCount >> m_wWordA >> m_dwWordB >> m_dwPeriod >> m_wKind;
     ar >> m_dwWordC >> m_nZoomDivisor;
     ar.Read(m_szCode, sizeof m_szCode);
 
-    std::unordered_set<const CObject*> owned;
-    m_pValues = fw::ReadLegacyList(ar, RUNTIME_CLASS(CSigVal), "Signal: value list", owned);
-    m_pScales = fw::ReadLegacyList(ar, RUNTIME_CLASS(CGrScale), "Signal: scale list", owned);
-    if (m_wKind & kHasPanels) {
-        m_pPanels = fw::ReadLegacyList(ar, RUNTIME_CLASS(CGrPanel), "Signal: panel list", owned);
+    fw::OwnedObArray values = fw::ReadOwnedList(ar, RUNTIME_CLASS(CSigVal), "Signal: value list");
+    fw::OwnedObArray scales = fw::ReadOwnedList(ar, RUNTIME_CLASS(CGrScale), "Signal: scale list");
+    fw::OwnedObArray panels;
+    if (m_wKind & kHasPanels)
+        panels = fw::ReadOwnedList(ar, RUNTIME_CLASS(CGrPanel), "Signal: panel list");
+    bool anySamples = false;
+    DWORD longest = 0;
+    for (int i = 0; values && i < values->GetSize(); ++i) {
+        // Samples count only where the value's block holds them.
+        const auto* value = static_cast<const CSigVal*>(values->GetAt(i));
+        const DWORD n = value->m_block.size() >= value->GetSampleBlockSize() ? value->m_dwCount : 0;
+        anySamples = anySamples || n > 0;
+        longest = std::max(longest, n);
     }
+    fw::CheckLegacyCount(m_dwCount, anySamples, longest, "Signal");
+    m_pValues = values.release();
+    m_pScales = scales.release();
+    m_pPanels = panels.release();
     m_wKind &= static_cast<WORD>(~kHasPanels);
     m_dwLast = m_dwCount;
     if (IsUpgrade() == 3) Rescale();

@@ -2,7 +2,8 @@
 
 // CSignal: a sampled signal of the previous file generations (a ripple-control telegram when the
 // kind is 2, else a waveform), with its values (CSigVal), scales (CGrScale) and optionally panels
-// (CGrPanel). Only read, with the upgrade level set; never stored. CPhPresentation::Upgrade turns
+// (CGrPanel), each list owning its elements. Only read, and only with the upgrade level set;
+// never stored. CPhPresentation::Upgrade turns
 // it into a presentation; plug-in subclasses take part through InitialSetup, UpgradeVals and
 // UpgradeGraph.
 //
@@ -12,7 +13,8 @@
 //   24 zoom divisor i16 | 26 code char[8] |
 //   34 value list | scale list | [panel list] (CObArray by reference, or null)
 // After reading, the last visible position is the position count and bit 15 of the kind is
-// cleared; at upgrade level 3 the raw samples are rescaled through their scales.
+// cleared; at upgrade level 3 the raw samples are rescaled through their scales. A position count
+// beyond the longest value by more than one is refused.
 
 #include "framework/core/Object.h"
 #include "framework/core/WinTypes.h"

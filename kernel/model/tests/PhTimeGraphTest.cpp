@@ -86,7 +86,7 @@ TEST(PhTimeGraph, ConstructionAndGoldenBytes) {
                                   "as");
     EXPECT_STREQ(g.m_szCoordSymbol, "t");
     EXPECT_EQ(g.m_dwDispFlags, 0u);
-    g.m_nStart = 0x0102030405060708;
+    g.m_nStart = 0x0001020304050607;
     g.m_nStep = -2;
     ByteBuilder b;
     b.NewClass("CPhTimeGraph");
@@ -99,12 +99,12 @@ TEST(PhTimeGraph, ConstructionAndGoldenBytes) {
     for (int i = 0; i < 8; ++i) b.U32(0); // count, first, last, shown count and indexes
     b.U32(0);                             // zoom mode: no mark list
     b.U16(0).U16(0).U16(0);               // no lists
-    b.I64(0x0102030405060708).I64(-2);
+    b.I64(0x0001020304050607).I64(-2);
     const Bytes stored = StoreObject(&g);
     EXPECT_EQ(stored, b.bytes);
     std::unique_ptr<CObject> ob = LoadObject(stored, RUNTIME_CLASS(CPhTimeGraph));
     ASSERT_TRUE(ob);
-    EXPECT_EQ(static_cast<CPhTimeGraph*>(ob.get())->m_nStart, 0x0102030405060708);
+    EXPECT_EQ(static_cast<CPhTimeGraph*>(ob.get())->m_nStart, 0x0001020304050607);
     EXPECT_EQ(static_cast<CPhTimeGraph*>(ob.get())->m_nStep, -2);
 }
 

@@ -7,8 +7,8 @@
 #include "kernel/base/PhTime.h"
 #include "kernel/base/PhTimeFunc.h"
 #include "kernel/base/PhUpgradeLevel.h"
-#include "kernel/testsupport/PhArchiveBytes.h"
 #include "kernel/records/tests/EmeItemTestSupport.h"
+#include "kernel/testsupport/PhArchiveBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -401,6 +401,20 @@ TEST_F(EmeItemTest, OldRecordWithObjectNumberFFFFSkipsItsExtraObject) {
 
     EXPECT_EQ(second.m_wObjNum, 12);
     EXPECT_EQ(std::string(second.GetName()), std::string(63, 's'));
+}
+
+TEST_F(EmeItemTest, OldEntryListFailingAfterAnExtraObjectFreesItOnce) {
+    // An entry list of two old entries: the first with its extra object, the second cut short.
+    fw::RegisterFrameworkClasses();
+    ByteBuilder b;
+    b.NewClass("CObArray").U16(2).NewClass("CEmeItem");
+    OldRecord(b, 0xFFFF, "First");
+    b.NewClass("CPhTime").U32(123);
+    b.U16(0x8003).U32(5000);
+    SetUpgradeFlag(1);
+    CMemFile file(b.bytes);
+    CArchive ar(&file, CArchive::load);
+    EXPECT_THROW(ar.ReadObject(nullptr), CArchiveException);
 }
 
 TEST_F(EmeItemTest, OldRecordWithAnUnknownExtraClassIsAnArchiveError) {
