@@ -3,11 +3,15 @@
 // against one write() and one read() of the same bytes in the same run (target: within 1.3x),
 // with memcpy of the bytes for reference. The file is overwritten in place so that it stays in the
 // page cache. SetTimeZoom with day, week and month marks over the same positions is measured
-// against one pass summing start + p x step (target: within 10x).
+// against one pass summing start + p x step (target: within 10x). GetSumMax (greatest and sum)
+// and SetAutoRange over three shown values of the year are measured against one pass reading
+// their samples through CPhValue::Get (target: within 10x).
 #include "framework/core/Archive.h"
 #include "framework/core/File.h"
 #include "kernel/KexbaseLib.h"
+#include "kernel/base/PhHelpers.h"
 #include "kernel/base/PhTimeFunc.h"
+#include "kernel/model/PhScale.h"
 #include "kernel/model/PhTimeGraph.h"
 #include "kernel/model/PhValue.h"
 
@@ -136,6 +140,55 @@ void BM_PositionTimesPass(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kPositions));
 }
 
+// The year graph with its first three values shown on one shown scale, all positions visible.
+std::unique_ptr<CPhTimeGraph> ShownYear() {
+    auto graph = YearGraph();
+    for (int v = 0; v < 3; ++v) graph->GetValue(v)->m_dwFlags |= PH_VAL_SHOWN;
+    auto* scale = new CPhScale;
+    scale->m_dwFlags = PH_SCALE_SHOWN;
+    graph->AddScale(scale);
+    graph->m_dwDispFlags = PH_DISPLAY_SIGNAL; // the automatic range treats the shown scales
+    graph->m_dwFirst = 0;
+    graph->m_dwLast = kPositions - 1;
+    return graph;
+}
+
+void BM_GetSumMax(benchmark::State& state) {
+    const auto graph = ShownYear();
+    DWORD position = 0;
+    for (auto _ : state) {
+        graph->GetSumMax(&position, static_cast<int>(state.range(0)));
+        benchmark::DoNotOptimize(position);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kPositions));
+}
+
+void BM_SetAutoRange(benchmark::State& state) {
+    const auto graph = ShownYear();
+    for (auto _ : state) {
+        graph->SetAutoRange(1);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kPositions));
+}
+
+// The baseline of both: every sample of the three values read once through Get.
+void BM_ShownSamplesPass(benchmark::State& state) {
+    const auto graph = ShownYear();
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (int v = 0; v < 3; ++v) {
+            const CPhValue* value = graph->GetValue(v);
+            for (DWORD p = 0; p < kPositions - 1; ++p) {
+                const float x = value->Get(p);
+                if (!ISPWOFF(x)) sum += x;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kPositions));
+}
+
 } // namespace
 
 BENCHMARK(BM_StoreYear)->Unit(benchmark::kMillisecond);
@@ -145,3 +198,6 @@ BENCHMARK(BM_ReadSameBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpySameBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetTimeZoom)->Arg(ph::kZoomDay)->Arg(ph::kZoomWeek)->Arg(ph::kZoomMonth);
 BENCHMARK(BM_PositionTimesPass);
+BENCHMARK(BM_GetSumMax)->Arg(0)->Arg(1);
+BENCHMARK(BM_SetAutoRange);
+BENCHMARK(BM_ShownSamplesPass);

@@ -3,12 +3,13 @@
 
 #include "framework/core/ObArray.h"
 #include "kernel/base/PhHelpers.h"
+#include "kernel/look/PhValClass.h"
 #include "kernel/model/PhPanel.h"
 #include "kernel/model/PhPresentation.h"
 #include "kernel/model/PhScale.h"
-#include "kernel/look/PhValClass.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -30,6 +31,19 @@ template <class F> void ForValues(const CPhPresentation& pr, F f) {
     for (int i = 0; i < pr.GetValueCount(); ++i) {
         if (CPhValue* value = pr.GetValue(i)) f(*value);
     }
+}
+
+// The positions of first .. last - 1 at which the value holds a sample (Get gives the marker
+// everywhere else), as [from, to).
+struct Span {
+    uint64_t from;
+    uint64_t to;
+};
+
+Span SampleSpan(const CPhValue& v, DWORD first, DWORD last) {
+    const uint64_t from = std::max<uint64_t>(first, v.m_dwFirstPos);
+    const uint64_t to = std::min<uint64_t>(last, uint64_t{v.m_dwFirstPos} + v.GetSampleCount());
+    return {from, std::max(from, to)};
 }
 
 // A value-class id as a terminated text.
@@ -196,8 +210,9 @@ void CPhPresentation::SetAutoRange(int on) {
         ForValues(*this, [&](CPhValue& v) {
             if (v.m_nScale != i || !(v.m_dwFlags & PH_VAL_SHOWN) || (v.m_dwFlags & PH_VAL_BITS))
                 return;
-            for (DWORD p = m_dwFirst; p < m_dwLast; ++p) {
-                const float x = v.Get(p);
+            const Span span = SampleSpan(v, m_dwFirst, m_dwLast);
+            for (uint64_t p = span.from; p < span.to; ++p) {
+                const float x = v.Get(static_cast<DWORD>(p));
                 if (ISPWOFF(x)) continue;
                 lo = any ? std::min(lo, x) : x;
                 hi = any ? std::max(hi, x) : x;
@@ -301,18 +316,40 @@ int CPhPresentation::GetSumMax(DWORD* position, int sum) const {
     }
     float best = -kBig;
     DWORD bestPos = m_dwFirst;
-    for (DWORD p = m_dwFirst; p < m_dwLast; ++p) {
-        float figure = sum ? 0.0f : -kBig;
-        for (const CPhValue* v : taking) {
-            const float x = v->Get(p);
-            if (ISPWOFF(x)) continue;
-            figure = sum ? figure + x : std::max(figure, x);
-        }
+    const float empty = sum ? 0.0f : -kBig; // the figure of a position without samples
+    auto consider = [&](uint64_t p, float figure) {
         if (figure > best) {
             best = figure;
-            bestPos = p;
+            bestPos = static_cast<DWORD>(p);
+        }
+    };
+    // Only positions where some value holds a sample are visited; a stretch without samples has
+    // one figure, and only its first position can beat what came before.
+    std::vector<Span> spans;
+    for (const CPhValue* v : taking) {
+        const Span span = SampleSpan(*v, m_dwFirst, m_dwLast);
+        if (span.from < span.to) spans.push_back(span);
+    }
+    std::sort(spans.begin(), spans.end(),
+              [](const Span& a, const Span& b) { return a.from < b.from; });
+    uint64_t p = m_dwFirst;
+    for (const Span& span : spans) {
+        if (span.to <= p) continue;
+        if (p < span.from) {
+            consider(p, empty);
+            p = span.from;
+        }
+        for (; p < span.to; ++p) {
+            float figure = empty;
+            for (const CPhValue* v : taking) {
+                const float x = v->Get(static_cast<DWORD>(p));
+                if (ISPWOFF(x)) continue;
+                figure = sum ? figure + x : std::max(figure, x);
+            }
+            consider(p, figure);
         }
     }
+    if (p < m_dwLast) consider(p, empty);
     *position = bestPos;
     return 1;
 }

@@ -197,35 +197,68 @@ int CPhTimeGraph::GetZoomInterval(DWORD* first, DWORD* last) {
     return (*first != 0 || *last < m_dwCount - 1) ? 1 : 0;
 }
 
+namespace {
+
+int64_t FloorDiv(__int128 a, int64_t b) {
+    __int128 q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return static_cast<int64_t>(q);
+}
+
+// Whether day number `day` (0 = 1 January of year 0, a Friday) begins a page of the kind.
+bool IsPageDay(int kind, int hour, int64_t day) {
+    if (kind == ph::kZoomDay) return true;
+    if (kind == ph::kZoomWeek) {
+        const int64_t weekday = (day - FloorDiv(day, 7) * 7 + 5) % 7; // 0 = Sunday
+        return weekday == (hour <= 12 ? 1 : 0);
+    }
+    SYSTEMTIME f{};
+    OurLocaltime(f, day * PH_DAY);
+    return hour <= 12 ? f.wDay == 1 : f.wDay == DaysInMonth(f.wYear, f.wMonth - 1);
+}
+
+// The positions 2 .. count - 1 whose time falls in the first second of the hour on a page day,
+// ascending. The work follows the smaller of the positions and the days they span: each day's
+// positions in that second are computed from the start and the step.
+void AddTimeZoomMarks(std::vector<DWORD>& marks, int64_t start, int64_t step, DWORD count, int kind,
+                      int hour) {
+    const int64_t hourStart = int64_t{hour} * PH_HOUR;
+    auto time = [&](uint64_t p) { return __int128{start} + __int128{step} * p; };
+    const int64_t firstDay = FloorDiv(time(2), PH_DAY);
+    const int64_t lastDay = FloorDiv(time(count - 1), PH_DAY);
+    if (static_cast<uint64_t>(lastDay - firstDay) >= count - 2) {
+        for (uint64_t p = 2; p < count; ++p) {
+            const int64_t day = FloorDiv(time(p), PH_DAY);
+            const __int128 tod = time(p) - __int128{day} * PH_DAY;
+            if (tod >= hourStart && tod < hourStart + PH_SECOND && IsPageDay(kind, hour, day))
+                marks.push_back(static_cast<DWORD>(p));
+        }
+        return;
+    }
+    const int64_t every = kind == ph::kZoomWeek ? 7 : 1;
+    int64_t day = firstDay;
+    while (day <= lastDay && !IsPageDay(kind, hour, day)) ++day;
+    for (; day <= lastDay; day += every) {
+        if (every == 1 && !IsPageDay(kind, hour, day)) continue;
+        const __int128 from = __int128{day} * PH_DAY + hourStart;
+        // The first position at or after `from`, at least 2.
+        const __int128 offset = from - start;
+        __int128 p = offset <= 0 ? 0 : (offset + step - 1) / step;
+        for (p = std::max<__int128>(p, 2);
+             p < count && time(static_cast<uint64_t>(p)) < from + PH_SECOND; ++p)
+            marks.push_back(static_cast<DWORD>(p));
+    }
+}
+
+} // namespace
+
 void CPhTimeGraph::SetTimeZoom(int kind, int hour) {
     std::vector<DWORD> marks{0};
     const __int128 end = __int128{m_nStart} + __int128{m_dwCount} * m_nStep;
     const bool fits = end <= INT64_MAX && end >= INT64_MIN;
-    if (fits && m_nStep > 0 && m_dwCount > 2 && kind >= ph::kZoomDay && kind <= ph::kZoomMonth) {
-        // The time of day is carried along position by position; calendar fields are taken only
-        // at the positions that fall on the hour.
-        const int64_t hourStart = int64_t{hour} * PH_HOUR;
-        const int64_t stepInDay = m_nStep % PH_DAY;
-        int64_t t = GetPosTime(2);
-        int64_t tod = ((t % PH_DAY) + PH_DAY) % PH_DAY;
-        for (DWORD p = 2; p < m_dwCount; ++p, t += m_nStep) {
-            if (p > 2) {
-                tod += stepInDay;
-                if (tod >= PH_DAY) tod -= PH_DAY;
-            }
-            if (tod < hourStart || tod >= hourStart + PH_SECOND) continue;
-            bool mark = true;
-            if (kind != ph::kZoomDay) {
-                SYSTEMTIME f{};
-                OurLocaltime(f, t);
-                if (kind == ph::kZoomWeek) {
-                    mark = f.wDayOfWeek == (hour <= 12 ? 1 : 0);
-                } else {
-                    mark = hour <= 12 ? f.wDay == 1 : f.wDay == DaysInMonth(f.wYear, f.wMonth - 1);
-                }
-            }
-            if (mark) marks.push_back(p);
-        }
+    if (fits && m_nStep > 0 && m_dwCount > 2 && kind >= ph::kZoomDay && kind <= ph::kZoomMonth &&
+        hour >= 0 && hour < 24) {
+        AddTimeZoomMarks(marks, m_nStart, m_nStep, m_dwCount, kind, hour);
     }
     SetZoomMarks(marks);
 }

@@ -15,9 +15,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace phtest;
@@ -113,6 +119,30 @@ std::vector<Crafted> CraftedCases() {
              b.NewClass("CObArray").U16(0).U16(o + 2).U16(0);
          }},
     };
+}
+
+// Runs `work` on a thread of its own and waits for it until the deadline. A hang cannot be
+// stopped, so it ends the test program with a failure.
+void FinishWithin(std::chrono::seconds deadline, const std::function<void()>& work,
+                  const char* what) {
+    struct State {
+        std::mutex m;
+        std::condition_variable cv;
+        bool done = false;
+    };
+    auto state = std::make_shared<State>();
+    std::thread([state, work] {
+        work();
+        const std::lock_guard<std::mutex> lock(state->m);
+        state->done = true;
+        state->cv.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> lock(state->m);
+    if (!state->cv.wait_for(lock, deadline, [&] { return state->done; })) {
+        std::fprintf(stderr, "%s: not finished within %lld s\n", what,
+                     static_cast<long long>(deadline.count()));
+        std::_Exit(1);
+    }
 }
 
 } // namespace
@@ -226,6 +256,46 @@ TEST_F(PhPresentationLoad, TimeAxisMustLieWithinTheCalendar) {
             EXPECT_NO_THROW(ReadArchiveInput(RUNTIME_CLASS(CPhTimeGraph), input));
         } else {
             EXPECT_THROW(ReadArchiveInput(RUNTIME_CLASS(CPhTimeGraph), input), CArchiveException);
+        }
+    }
+}
+
+TEST_F(PhPresentationLoad, PagingTheLongestAxisWithoutValuesFinishes) {
+    // 4294967295 one-minute positions from year 53, no values: it loads, and each kind of page
+    // is found day by day rather than position by position.
+    auto loaded =
+        ReadArchiveInput(RUNTIME_CLASS(CPhTimeGraph),
+                         Fixture("time_graph_of_4294967295_positions_without_values.bin"));
+    ASSERT_TRUE(loaded);
+    auto* graph = static_cast<CPhTimeGraph*>(loaded.get());
+    ASSERT_EQ(graph->m_dwCount, 0xFFFFFFFFu);
+    ASSERT_EQ(graph->m_nStep, PH_MINUTE);
+    ASSERT_EQ(graph->m_nStart % PH_MINUTE, 20 * PH_SECOND);
+    const auto days = static_cast<int64_t>((int64_t{0xFFFFFFFF} * PH_MINUTE) / PH_DAY);
+    struct Case {
+        int kind;
+        int64_t atLeast, atMost; // marks of the same axis on whole minutes
+    };
+    const Case cases[] = {{ph::kZoomDay, days - 2, days + 2},
+                          {ph::kZoomWeek, days / 7 - 2, days / 7 + 2},
+                          {ph::kZoomMonth, days * 12 / 366, days * 12 / 365 + 2}};
+    for (const int64_t shift : {int64_t{0}, -20 * PH_SECOND}) {
+        graph->m_nStart += shift;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(c.kind) + (shift ? " on whole minutes" : ""));
+            FinishWithin(
+                std::chrono::seconds(60), [&] { graph->SetTimeZoom(c.kind, 0); }, "paging");
+            const std::span<const DWORD> marks = graph->GetZoomMarks();
+            if (!shift) {
+                // Every position lies 20 s past a minute: no page begins at midnight.
+                EXPECT_EQ(marks.size(), 1u);
+                continue;
+            }
+            EXPECT_GE(static_cast<int64_t>(marks.size()), c.atLeast);
+            EXPECT_LE(static_cast<int64_t>(marks.size()), c.atMost);
+            ASSERT_GE(marks.size(), 2u);
+            for (const DWORD m : {marks[1], marks[marks.size() - 1]})
+                EXPECT_EQ(graph->GetPosTime(m) % PH_DAY, 0) << m;
         }
     }
 }

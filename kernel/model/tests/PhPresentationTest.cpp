@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace phtest;
@@ -321,6 +323,134 @@ TEST(PhPresentation, SumMaxFindsTheEarliestBest) {
     pos = 77;
     EXPECT_EQ(pr.GetSumMax(&pos, 0), 0);
     EXPECT_EQ(pos, 77u);
+}
+
+namespace {
+
+// GetSumMax and SetAutoRange as they were, visiting every visible position: the results of the
+// versions that visit only the samples must equal these.
+int SumMaxEveryPosition(const CPhPresentation& pr, DWORD* position, int sum) {
+    DWORD which = PH_VAL_SELECTED;
+    const CPhValue* lead = nullptr;
+    for (DWORD bit : {PH_VAL_SELECTED, PH_VAL_SHOWN}) {
+        for (int i = 0; i < pr.GetValueCount() && !lead; ++i)
+            if (pr.GetValue(i)->m_dwFlags & bit) lead = pr.GetValue(i);
+        if (lead) {
+            which = bit;
+            break;
+        }
+    }
+    if (!lead) return 0;
+    std::vector<const CPhValue*> taking;
+    for (int i = 0; i < pr.GetValueCount() && taking.size() < 32; ++i) {
+        const CPhValue* v = pr.GetValue(i);
+        if ((v->m_dwFlags & which) && v->m_nScale == lead->m_nScale) taking.push_back(v);
+    }
+    if (pr.m_dwFirst >= pr.m_dwLast) {
+        *position = pr.m_dwFirst;
+        return 1;
+    }
+    float best = -1e16f;
+    DWORD bestPos = pr.m_dwFirst;
+    for (DWORD p = pr.m_dwFirst; p < pr.m_dwLast; ++p) {
+        float figure = sum ? 0.0f : -1e16f;
+        for (const CPhValue* v : taking) {
+            const float x = v->Get(p);
+            if (ISPWOFF(x)) continue;
+            figure = sum ? figure + x : std::max(figure, x);
+        }
+        if (figure > best) {
+            best = figure;
+            bestPos = p;
+        }
+    }
+    *position = bestPos;
+    return 1;
+}
+
+std::pair<float, float> AutoRangeEveryPosition(const CPhPresentation& pr, int scale) {
+    bool any = false;
+    float lo = 0, hi = 0;
+    for (int i = 0; i < pr.GetValueCount(); ++i) {
+        const CPhValue* v = pr.GetValue(i);
+        if (v->m_nScale != scale || !(v->m_dwFlags & PH_VAL_SHOWN)) continue;
+        for (DWORD p = pr.m_dwFirst; p < pr.m_dwLast; ++p) {
+            const float x = v->Get(p);
+            if (ISPWOFF(x)) continue;
+            lo = any ? std::min(lo, x) : x;
+            hi = any ? std::max(hi, x) : x;
+            any = true;
+        }
+    }
+    if (!any) return {0.0f, 1.0f};
+    if (lo == hi) return {lo - 1, hi + 1};
+    return {lo, hi};
+}
+
+struct SpanValue {
+    DWORD firstPos;
+    std::vector<float> samples;
+    int scale = 0;
+};
+
+} // namespace
+
+TEST(PhPresentation, MaximumAndAutoRangeVisitOnlySamplesWithTheSameResults) {
+    const DWORD bipolar = PH_VAL_SHOWN | PH_VAL_BIPOLAR;
+    struct Case {
+        const char* what;
+        std::vector<SpanValue> values;
+        DWORD flags = PH_VAL_SHOWN;
+    };
+    const Case cases[] = {
+        {"a stretch without samples before", {{5, {3, 9, 2}}}},
+        {"a stretch between", {{0, {1, 4, 2}}, {7, {4, 1, 5}}}},
+        {"a stretch after", {{0, {2, 8, 8, 1}}}},
+        {"overlapping values", {{1, {1, 2, 3, 4}}, {3, {5, X, 1}}, {2, {2}}}},
+        {"missing samples within", {{2, {X, X, 7, X}}, {4, {X, 6, X}}}},
+        {"all-negative sums", {{2, {-3, -1, -2}}, {3, {-1, -5}}}, bipolar},
+        {"all-negative without stretches",
+         {{0, {-3, -1, -2, -4, -1, -1, -2, -3, -1, -2, -4, -6}}},
+         bipolar},
+        {"another scale is not taken", {{4, {1, 2}}, {0, {9, 9, 9, 9, 9, 9, 9, 9}, 1}}},
+        {"no samples at all", {{0, {}}}},
+    };
+    for (const Case& c : cases) {
+        CPhPresentation pr;
+        pr.AllocEmpty();
+        for (const SpanValue& sv : c.values) {
+            auto* v = new CPhValue;
+            v->m_dwFlags = c.flags;
+            v->m_nScale = sv.scale;
+            ASSERT_EQ(v->AllocMem(static_cast<DWORD>(sv.samples.size()), 0, 0, 0, 0), 1);
+            v->m_dwFirstPos = sv.firstPos;
+            for (DWORD i = 0; i < sv.samples.size(); ++i) v->Set(sv.firstPos + i, sv.samples[i]);
+            pr.AddValue(v);
+        }
+        pr.AddScale(MakeScale("U", PH_SCALE_SHOWN));
+        pr.AddScale(MakeScale("I", PH_SCALE_SHOWN));
+        pr.m_dwDispFlags = PH_DISPLAY_SIGNAL; // auto range on the shown scales
+        pr.m_dwCount = 12;
+        for (DWORD first = 0; first <= 12; ++first) {
+            for (DWORD last = first; last <= 12; ++last) {
+                SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(first) + ".." +
+                             std::to_string(last));
+                pr.m_dwFirst = first;
+                pr.m_dwLast = last;
+                for (int sum : {0, 1}) {
+                    DWORD got = 99, want = 99;
+                    EXPECT_EQ(pr.GetSumMax(&got, sum), SumMaxEveryPosition(pr, &want, sum));
+                    EXPECT_EQ(got, want) << "sum " << sum;
+                }
+                pr.SetAutoRange(1);
+                for (int scale : {0, 1}) {
+                    const auto [lo, hi] = AutoRangeEveryPosition(pr, scale);
+                    EXPECT_EQ(pr.GetScale(scale)->m_fDispMin, lo) << scale;
+                    EXPECT_EQ(pr.GetScale(scale)->m_fDispMax, hi) << scale;
+                }
+            }
+        }
+    }
 }
 
 TEST(PhPresentation, CopyOfTheVisiblePart) {

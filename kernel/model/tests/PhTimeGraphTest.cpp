@@ -306,6 +306,52 @@ TEST(PhTimeGraph, ZoomMarksOfDaysWeeksAndMonths) {
     EXPECT_EQ(Marks(*g), (std::vector<DWORD>{0}));
 }
 
+// Day, week and month marks as they were found, taking the calendar fields of every position.
+std::vector<DWORD> MarksOfEveryPosition(const CPhTimeGraph& g, int kind, int hour) {
+    std::vector<DWORD> marks{0};
+    for (DWORD p = 2; p < g.m_dwCount; ++p) {
+        SYSTEMTIME f{};
+        OurLocaltime(f, g.m_nStart + int64_t{p} * g.m_nStep);
+        if (f.wMinute != 0 || f.wSecond != 0 || f.wHour != hour) continue;
+        const bool mark =
+            kind == 0   ? true
+            : kind == 1 ? f.wDayOfWeek == (hour <= 12 ? 1 : 0)
+                        : (hour <= 12 ? f.wDay == 1 : f.wDay == DaysInMonth(f.wYear, f.wMonth - 1));
+        if (mark) marks.push_back(p);
+    }
+    return marks;
+}
+
+TEST(PhTimeGraph, ZoomMarksComputedFromStartAndStepMatchEveryPosition) {
+    const int64_t midnight = At(2024, 2, 26);
+    const int64_t starts[] = {midnight,       midnight + 500,       midnight + 20 * PH_SECOND,
+                              midnight - 500, At(2023, 12, 31, 13), At(1999, 12, 31, 23, 59, 59)};
+    struct Step {
+        int64_t step;
+        DWORD count;
+    };
+    const Step steps[] = {{100, 3000},           {250, 1000},       {PH_SECOND, 200},
+                          {7 * PH_MINUTE, 3000}, {PH_HOUR, 2000},   {PH_DAY, 400},
+                          {36 * PH_HOUR, 300},   {7 * PH_DAY, 100}, {31 * PH_DAY, 60},
+                          {PH_DAY + 1, 500},     {PH_DAY - 1, 500}, {PH_HOUR - 1, 3000}};
+    for (const int64_t start : starts) {
+        for (const Step& st : steps) {
+            // Short steps reach midnight only from just before it.
+            const int64_t from = st.step < PH_SECOND ? midnight - 100 : start;
+            auto g = Axis(from, st.step, st.count);
+            for (int kind : {0, 1, 2}) {
+                for (int hour : {0, 6, 12, 13, 23}) {
+                    SCOPED_TRACE("step " + std::to_string(st.step) + " from " +
+                                 std::to_string(from) + ", kind " + std::to_string(kind) + " at " +
+                                 std::to_string(hour));
+                    g->SetTimeZoom(kind, hour);
+                    EXPECT_EQ(Marks(*g), MarksOfEveryPosition(*g, kind, hour));
+                }
+            }
+        }
+    }
+}
+
 TEST(PhTimeGraph, CanTimeZoomWhenLongerThanOnePage) {
     struct Case {
         int kind;
