@@ -2,9 +2,6 @@
 
 #include "framework/gui/CmdUI.h"
 
-#include <QApplication>
-#include <QCursor>
-
 IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 
 const fw::MsgMap* CCmdTarget::GetThisMessageMap() {
@@ -87,25 +84,13 @@ BOOL CCmdTarget::DispatchMessageEntry(UINT message, WPARAM wParam, LPARAM lParam
 }
 
 void CCmdTarget::BeginWaitCursor() {
-    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    fw::BeginWaitCursor();
 }
 
 void CCmdTarget::EndWaitCursor() {
-    if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    fw::EndWaitCursor();
 }
 
 void CCmdTarget::RestoreWaitCursor() {
-    if (!QApplication::overrideCursor()) QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-}
-
-CWaitCursor::CWaitCursor() {
-    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-}
-
-CWaitCursor::~CWaitCursor() {
-    if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-}
-
-void CWaitCursor::Restore() {
-    if (!QApplication::overrideCursor()) QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    fw::RestoreWaitCursor();
 }

@@ -6,6 +6,7 @@
 
 #include "framework/core/Object.h"
 #include "framework/core/WinTypes.h"
+#include "framework/core/WindowHooks.h" // CWaitCursor
 
 #include <cstdint>
 
@@ -240,17 +241,6 @@ protected:
 
     // Calls the handler of one message-map entry.
     BOOL DispatchEntry(const fw::MsgMapEntry& entry, UINT nID, int nCode, void* pExtra);
-};
-
-// The wait cursor while the object lives.
-class CWaitCursor {
-public:
-    CWaitCursor();
-    ~CWaitCursor();
-    CWaitCursor(const CWaitCursor&) = delete;
-    CWaitCursor& operator=(const CWaitCursor&) = delete;
-    // Shows it again after something (a message box) took it away.
-    void Restore();
 };
 
 namespace fw {

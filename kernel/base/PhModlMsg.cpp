@@ -1,8 +1,6 @@
 #include "kernel/base/PhModlMsg.h"
 
-#include "framework/gui/BusyState.h"
-
-#include <QCoreApplication>
+#include "framework/core/WindowHooks.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -29,7 +27,7 @@ CPhModlMsg* PhSetModlMsg(CPhModlMsg* pModlMsg) {
 }
 
 void CPhModlMsg::DispatchPending() {
-    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    fw::RunPendingEvents(false);
 }
 
 CString CPhModlMsg::FormatInt(UINT value, int width) {
@@ -44,8 +42,7 @@ CString CPhModlMsg::FormatInt(UINT value, int width) {
 }
 
 int CPhModlMsg::UserTrack() {
-    fw::BusyState busy; // no window takes user input meanwhile
-    DispatchPending();
+    fw::RunPendingEvents(true); // no window takes user input meanwhile
     return 0;
 }
 

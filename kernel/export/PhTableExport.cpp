@@ -3,7 +3,7 @@
 #include "framework/core/File.h"
 #include "framework/core/MessageService.h"
 #include "framework/core/Numbers.h"
-#include "framework/gui/CmdTarget.h"
+#include "framework/core/WindowHooks.h"
 #include "kernel/base/PhHelpers.h"
 #include "kernel/base/PhMessages.h"
 #include "kernel/base/PhModlMsg.h"
