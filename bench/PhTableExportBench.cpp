@@ -10,10 +10,10 @@
 // All three end with fsync, which the export does before the rename.
 #include "framework/core/File.h"
 #include "framework/core/Numbers.h"
-#include "kernel/export/DbFile.h"
 #include "kernel/KexbaseLib.h"
-#include "kernel/export/PhTableExport.h"
+#include "kernel/base/DbFile.h"
 #include "kernel/base/PhTimeFunc.h"
+#include "kernel/export/PhTableExport.h"
 #include "kernel/model/PhTimeGraph.h"
 #include "kernel/model/PhValue.h"
 

@@ -6,7 +6,7 @@
 // fields: both gave the header count, the field types and the values as asserted here, and
 // blanks as no value. The tests do not need them.
 
-#include "kernel/export/DbFile.h"
+#include "kernel/base/DbFile.h"
 
 #include "framework/core/Numbers.h"
 #include "framework/testsupport/TempDir.h"

@@ -1,4 +1,4 @@
-#include "kernel/export/DbFile.h"
+#include "kernel/base/DbFile.h"
 
 #include "framework/core/Numbers.h"
 #include "kernel/base/PhTime.h"
