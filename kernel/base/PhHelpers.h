@@ -93,5 +93,6 @@ std::span<const fw::StringResource> PhFileFilterStrings();
 // `filterId` (IDS_PH_FILTER_ALL when 0) with its first entry chosen, the file-name field
 // starting with that entry's pattern, the folder `path`; the read-only box hidden and an
 // overwrite asked before, plus the caller's OFN_ flags. 1 with the chosen full path in `path`;
-// 0 when cancelled, `path` then unchanged.
+// 0 when cancelled, `path` then unchanged. A window: built with the windowed kernel
+// (PhAskFileName.cpp).
 int AskFileName(CString& path, UINT filterId, int open, DWORD flags);

@@ -10,6 +10,11 @@ namespace {
 constexpr int kFieldIds[ph::kTimeZoomFields] = {IDC_PH_TZ_STARTDATE, IDC_PH_TZ_STARTTIME,
                                                 IDC_PH_TZ_ENDDATE, IDC_PH_TZ_ENDTIME};
 
+// The time graph's manual zoom runs this dialog wherever the windowed kernel is loaded.
+const struct InstallDialog {
+    InstallDialog() { ph::InstallTimeZoomDialog(ph::RunTimeZoomDialog); }
+} g_installDialog;
+
 void BuildTimeZoom(fw::DialogBuilder& b) {
     auto* grid = new QGridLayout;
     grid->addWidget(b.Label("Start:"), 0, 0);

@@ -31,7 +31,8 @@ public:
 namespace ph {
 
 // Runs the dialog modally on the times; true with the times updated when it ended with
-// "Execute". The time graph's manual zoom uses it unless SetTimeZoomDialog put another in place.
+// "Execute". The time graph's manual zoom runs it (InstallTimeZoomDialog) unless
+// SetTimeZoomDialog put another in place.
 bool RunTimeZoomDialog(TimeZoomTimes& times);
 
 } // namespace ph

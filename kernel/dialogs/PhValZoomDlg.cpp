@@ -38,6 +38,11 @@ std::optional<float> ReadField(const CString& text) {
     return v;
 }
 
+// The value graph's manual zoom runs this dialog wherever the windowed kernel is loaded.
+const struct InstallDialog {
+    InstallDialog() { ph::InstallValZoomDialog(ph::RunValZoomDialog); }
+} g_installDialog;
+
 } // namespace
 
 void AddPhValZoomTemplate(fw::ResourceModule& module) {

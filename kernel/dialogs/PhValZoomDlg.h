@@ -26,6 +26,10 @@ CString ValZoomFieldText(float v);
 // `smallest` and `to` lowered to at most `largest`; false: the dialog stays open.
 bool ValZoomReadFields(CString& start, CString& end, ValZoomValues& values);
 
+// Runs the dialog modally on the values; true with the values updated when it ended with
+// "Execute". The value graph's manual zoom runs it (InstallValZoomDialog).
+bool RunValZoomDialog(ValZoomValues& values);
+
 } // namespace ph
 
 class CPhValZoomDlg : public CDialog {

@@ -80,7 +80,8 @@ PhPrinterSetup& GetDevSetup(int kind);
 void GetDevRect(CDC* pDC, int kind, RECT* pRect);
 
 // The stored setup put on a printer (its printer named when it is installed), and a printer's
-// setup taken into the kind.
+// setup taken into the kind. These, PhPrintSetup and IsPrinterInstalled need the printing system:
+// they are built with the windowed kernel (PhDevModesPrinter.cpp).
 void ApplyDevMode(int kind, QPrinter& printer);
 void TakeDevMode(int kind, const QPrinter& printer, const CString& deviceName);
 // The print setup dialog of a kind; a stored printer that is no longer installed drops that

@@ -7,7 +7,6 @@
 #include "framework/core/Archive.h"
 #include "kernel/base/PhTime.h"
 #include "kernel/base/PhTimeFunc.h"
-#include "kernel/dialogs/PhTimeZoomDlg.h"
 #include "kernel/model/PhTimeGraphPaint.h"
 
 #include <algorithm>
@@ -22,6 +21,11 @@ IMPLEMENT_SERIAL(CPhTimeGraph, CPhPresentation, 0)
 namespace ph {
 
 namespace {
+
+TimeZoomDialog& InstalledZoomDialog() {
+    static TimeZoomDialog dialog;
+    return dialog;
+}
 
 TimeZoomDialog& ZoomDialog() {
     static TimeZoomDialog dialog;
@@ -40,6 +44,10 @@ bool SameLayout(const CPhValue* a, const CPhValue* b) {
 }
 
 } // namespace
+
+void InstallTimeZoomDialog(TimeZoomDialog dialog) {
+    InstalledZoomDialog() = std::move(dialog);
+}
 
 void SetTimeZoomDialog(TimeZoomDialog dialog) {
     ZoomDialog() = std::move(dialog);
@@ -185,8 +193,9 @@ int CPhTimeGraph::GetZoomInterval(DWORD* first, DWORD* last) {
     ph::TimeZoomTimes times;
     times.from = times.earliest = m_nStart;
     times.to = times.latest = GetPosTime(m_dwCount - 1);
-    const bool chosen = ph::ZoomDialog() ? ph::ZoomDialog()(times) : ph::RunTimeZoomDialog(times);
-    if (!chosen) return 0;
+    const ph::TimeZoomDialog& dialog =
+        ph::ZoomDialog() ? ph::ZoomDialog() : ph::InstalledZoomDialog();
+    if (!dialog || !dialog(times)) return 0;
     // Both ends held within the record, so that neither becomes a position outside it.
     const auto toPos = [&](int64_t t) {
         return static_cast<DWORD>((std::clamp(t, times.earliest, times.latest) - m_nStart) /

@@ -44,8 +44,11 @@ bool TimeZoomReadFields(TimeZoomFieldTexts& fields, TimeZoomTimes& times);
 
 // Runs the manual zoom dialog on the times; true when it ended with "Execute" (times updated).
 using TimeZoomDialog = std::function<bool(TimeZoomTimes&)>;
-// Puts another dialog in the place of CPhTimeZoomDlg (PhTimeZoomDlg.h) for GetZoomInterval, as
-// tests do; an empty function brings CPhTimeZoomDlg back.
+// The dialog that GetZoomInterval runs: CPhTimeZoomDlg (PhTimeZoomDlg.h), which the dialogs
+// install when the windowed kernel is loaded. Without one the manual zoom chooses nothing.
+void InstallTimeZoomDialog(TimeZoomDialog dialog);
+// Puts another dialog in the place of the installed one for GetZoomInterval, as tests do; an
+// empty function brings the installed one back.
 void SetTimeZoomDialog(TimeZoomDialog dialog);
 
 // Zoom mark kinds of SetTimeZoom and CanTimeZoom.

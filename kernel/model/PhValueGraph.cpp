@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 IMPLEMENT_SERIAL(CPhValueGraph, CPhPresentation, 0)
 
@@ -89,13 +90,31 @@ void CPhValueGraph::GetMaxCoordStr(CString& text) const {
     text = "999.9";
 }
 
+namespace ph {
+
+namespace {
+
+ValZoomDialog& InstalledZoomDialog() {
+    static ValZoomDialog dialog;
+    return dialog;
+}
+
+} // namespace
+
+void InstallValZoomDialog(ValZoomDialog dialog) {
+    InstalledZoomDialog() = std::move(dialog);
+}
+
+} // namespace ph
+
 int CPhValueGraph::GetZoomInterval(DWORD* first, DWORD* last) {
     if (!first || !last || !IsValidStep(m_fStep) || m_dwCount == 0) return 0;
     ph::ValZoomValues values;
     values.from = values.smallest = m_fOrigin;
     values.to = values.largest = GetPosValue(static_cast<double>(m_dwCount - 1));
     if (!std::isfinite(values.from) || !std::isfinite(values.to)) return 0;
-    if (!ph::RunValZoomDialog(values)) return 0;
+    const ph::ValZoomDialog& dialog = ph::InstalledZoomDialog();
+    if (!dialog || !dialog(values)) return 0;
     // Both ends held within the graph, so that neither becomes a position outside it.
     const auto toPos = [&](float v) {
         const double p = std::trunc(static_cast<double>((v - m_fOrigin) / m_fStep));

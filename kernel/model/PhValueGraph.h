@@ -15,6 +15,7 @@
 #include "kernel/model/PhPresentation.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace ph {
@@ -27,9 +28,11 @@ struct ValZoomValues {
     float largest = 0.0f;
 };
 
-// Runs the manual zoom dialog (PhValZoomDlg.h) on the values; true when it ended with
-// "Execute" (values updated).
-bool RunValZoomDialog(ValZoomValues& values);
+// Runs the manual zoom dialog on the values; true when it ended with "Execute" (values updated).
+using ValZoomDialog = std::function<bool(ValZoomValues&)>;
+// The dialog that GetZoomInterval runs: CPhValZoomDlg (PhValZoomDlg.h), which the dialogs install
+// when the windowed kernel is loaded. Without one the manual zoom chooses nothing.
+void InstallValZoomDialog(ValZoomDialog dialog);
 
 } // namespace ph
 

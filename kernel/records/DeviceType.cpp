@@ -2,10 +2,7 @@
 
 #include "framework/core/Archive.h"
 #include "framework/core/Exceptions.h"
-#include "framework/gui/Menu.h"
-#include "framework/gui/WinApp.h"
 
-#include <QCursor>
 #include <array>
 
 IMPLEMENT_SERIAL(CDeviceType, CObject, 0)
@@ -60,40 +57,13 @@ int CDeviceType::GetDeviceTypeLen() const {
     return 2;
 }
 
-void CDeviceType::SelectDeviceType() {
-    const int n = GetDeviceTypeLen();
-    if (n < 1 || m_pVariants == nullptr) return;
-    CMenu menu;
-    CMenu* popup = nullptr;
-    bool placeholder = false;
-    if (menu.LoadMenu(IDR_DEVTYPE_MENU)) popup = menu.GetSubMenu(DEVTYPE_MENU_SUBMENU);
-    if (popup != nullptr) {
-        placeholder = popup->GetMenuItemCount() > 0;
-    } else {
-        // Without the kernel's menu the popup is built empty; the items are the same.
-        menu.DestroyMenu();
-        if (!menu.CreatePopupMenu()) return;
-        popup = &menu;
-    }
-    for (int i = 0; i < n; ++i) {
-        CString text;
-        GetDeviceTypeName(text, m_pVariants[i]);
-        popup->AppendMenu(MF_STRING, ID_DEVTYPE_VARIANT_FIRST + static_cast<UINT>(i), text);
-    }
-    if (placeholder) popup->DeleteMenu(0, MF_BYPOSITION);
-    const QPoint at = QCursor::pos();
-    popup->TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x(), at.y(), AfxGetMainWnd());
-    menu.DestroyMenu();
-}
-
 int GetDeviceTypeCount() {
     return Table().count;
 }
 
 CDeviceType* GetDeviceTypeViaIndex(int index) {
     const DeviceTypeTable& table = Table();
-    if (index < 0 || index >= table.count)
-        return nullptr;
+    if (index < 0 || index >= table.count) return nullptr;
     return table.types[static_cast<size_t>(index)];
 }
 

@@ -50,7 +50,8 @@ public:
     virtual int GetDeviceTypeLen() const;
 
     // Shows the variant popup at the cursor, owned by the main window; nothing when the type has
-    // no variants. The choice goes to the main window as ID_DEVTYPE_VARIANT_FIRST + index.
+    // no variants. The choice goes to the main window as ID_DEVTYPE_VARIANT_FIRST + index. A
+    // window: built with the windowed kernel (DeviceTypeMenu.cpp).
     void SelectDeviceType();
 
     int32_t m_nTypeId = 0; // 0: no templates or documents
