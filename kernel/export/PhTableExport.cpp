@@ -9,19 +9,13 @@
 #include "kernel/base/PhMessages.h"
 #include "kernel/base/PhModlMsg.h"
 #include "kernel/base/PhProfile.h"
-#include "kernel/base/PhTimeFunc.h"
-#include "kernel/model/PhEventSignal.h"
 #include "kernel/model/PhPresentation.h"
-#include "kernel/model/PhTimeGraph.h"
 #include "kernel/model/PhValue.h"
-#include "kernel/model/PhValueGraph.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -32,40 +26,6 @@ constexpr fw::StringResource kStrings[] = {
     {IDS_PH_EXPORT_STRUCT, "The graph's columns cannot be described as a dBase table."},
     {IDS_PH_EXPORT_PROGRESS, "Export to DBF %s"},
 };
-
-// Coordinate column names by mode 0 / 1 / 2.
-constexpr const char* kDateNames[] = {"DATUM", "DATE", "DAT"};
-constexpr const char* kTimeNames[] = {"CAS", "TIME", "CAS"};
-
-const char* ByMode(const char* const (&names)[3], int mode) {
-    return names[mode >= 0 && mode < 3 ? mode : PH_EXPORT_NAMES_CZ];
-}
-
-// Fills places from the first; returns how many fitted.
-int Place(std::span<CString> names, std::span<CString> types,
-          std::initializer_list<std::pair<const char*, const char*>> columns) {
-    int n = 0;
-    for (const auto& [name, type] : columns) {
-        if (static_cast<size_t>(n) >= names.size() || static_cast<size_t>(n) >= types.size()) break;
-        names[static_cast<size_t>(n)] = name;
-        types[static_cast<size_t>(n)] = type;
-        ++n;
-    }
-    return n;
-}
-
-// "hh:mm:ss" of a time value.
-void TimeOfDayText(int64_t time, char (&text)[9]) {
-    SYSTEMTIME st{};
-    OurLocaltime(st, time);
-    const unsigned parts[] = {st.wHour, st.wMinute, st.wSecond};
-    for (int i = 0; i < 3; ++i) {
-        text[3 * i] = static_cast<char>('0' + parts[i] / 10 % 10);
-        text[3 * i + 1] = static_cast<char>('0' + parts[i] % 10);
-        if (i < 2) text[3 * i + 2] = ':';
-    }
-    text[8] = 0;
-}
 
 CString FailureText(const char* path, const CString& reason) {
     CString text;
@@ -150,43 +110,6 @@ int GetTableExportMode() {
     if (mode == "en") return PH_EXPORT_NAMES_EN;
     if (mode == "vse") return PH_EXPORT_NAMES_ALL;
     return PH_EXPORT_NAMES_CZ;
-}
-
-// ---- hooks ---------------------------------------------------------------------------------
-
-int TimeGraphDbFieldNames(std::span<CString> names, std::span<CString> types, int mode) {
-    return Place(names, types, {{ByMode(kDateNames, mode), "D"}, {ByMode(kTimeNames, mode), "A8"}});
-}
-
-void TimeGraphPutDbCoordFields(const CPhTimeGraph& graph, CDbFile& table, DWORD position) {
-    const int64_t t = graph.GetPosTime(position);
-    char text[9];
-    TimeOfDayText(t, text);
-    table.PutDate(0, t);
-    table.PutText(1, text);
-}
-
-int ValueGraphDbFieldNames(const CPhValueGraph& graph, std::span<CString> names,
-                           std::span<CString> types, int /*mode*/) {
-    const CString name(graph.m_szCoordName,
-                       static_cast<int>(strnlen(graph.m_szCoordName, sizeof graph.m_szCoordName)));
-    return Place(names, types, {{name.c_str(), "N"}});
-}
-
-void ValueGraphPutDbCoordFields(const CPhValueGraph& graph, CDbFile& table, DWORD position) {
-    const float x = graph.m_fOrigin + static_cast<float>(position) * graph.m_fStep;
-    table.PutNumber(0, x);
-}
-
-int EventSignalDbFieldNames(std::span<CString> names, std::span<CString> types, int mode) {
-    return Place(names, types, {{ByMode(kTimeNames, mode), "N"}});
-}
-
-void EventSignalPutDbCoordFields(const CPhEventSignal& signal, CDbFile& table, DWORD position) {
-    // Microseconds in floating point (p x period can pass 32 bits); the pre-trigger is signed.
-    const double us = static_cast<double>(position) * signal.m_dwSamplePeriod -
-                      static_cast<double>(static_cast<int32_t>(signal.m_dwPreTrigger));
-    table.PutNumber(0, static_cast<float>(us / 1000.0));
 }
 
 int GetDbFieldNames(const CPhPresentation& prst, std::span<CString> names, std::span<CString> types,
@@ -290,30 +213,3 @@ int ExportValues(CPhPresentation& prst, const char* path, int /*reserved*/) {
 }
 
 } // namespace ph
-
-int CPhTimeGraph::GetDbFieldNames(std::span<CString> names, std::span<CString> types,
-                                  int mode) const {
-    return ph::TimeGraphDbFieldNames(names, types, mode);
-}
-
-void CPhTimeGraph::PutDbCoordFields(CDbFile* table, DWORD position) const {
-    if (table) ph::TimeGraphPutDbCoordFields(*this, *table, position);
-}
-
-int CPhValueGraph::GetDbFieldNames(std::span<CString> names, std::span<CString> types,
-                                   int mode) const {
-    return ph::ValueGraphDbFieldNames(*this, names, types, mode);
-}
-
-void CPhValueGraph::PutDbCoordFields(CDbFile* table, DWORD position) const {
-    if (table) ph::ValueGraphPutDbCoordFields(*this, *table, position);
-}
-
-int CPhEventSignal::GetDbFieldNames(std::span<CString> names, std::span<CString> types,
-                                    int mode) const {
-    return ph::EventSignalDbFieldNames(names, types, mode);
-}
-
-void CPhEventSignal::PutDbCoordFields(CDbFile* table, DWORD position) const {
-    if (table) ph::EventSignalPutDbCoordFields(*this, *table, position);
-}

@@ -1,42 +1,26 @@
 #pragma once
-// The table export of a presentation's values as a dBase table (DbFile.h): one record per
-// position of the visible span (first .. last - 1, both one later with presentation flag 0x400),
-// first the coordinate columns of the presentation's class, then one numeric column per value,
-// shown or hidden.
+// The table export of a presentation's values as a dBase table (kernel/base/DbFile.h): one record
+// per position of the visible span (first .. last - 1, both one later with presentation flag
+// 0x400), first the coordinate columns of the presentation's class (its GetDbFieldNames and
+// PutDbCoordFields, kernel/model/PhTableColumns.h), then one numeric column per value, shown or
+// hidden.
 //
-// Coordinate columns (column-name mode 0 / 1 / 2):
-//   time graph     "DATUM"/"DATE"/"DAT" (D) and "CAS"/"TIME"/"CAS" (A8 "hh:mm:ss"), of
-//                  start + p x step
-//   value graph    its coordinate name (N), origin + p x step in 32-bit floats
-//   event signal   "CAS"/"TIME"/"CAS" (N), (p x period - pre-trigger) / 1000: ms from the trigger
-//   other          none
 // A value column is named as the value; in mode 2 a power factor is "COF" and its name from its
 // first digit on. Names are cut to the table's 10 characters and kept unique without regard to
 // case ("COF", "COF_2", ...). A value gives Get at the position; a power factor its cos phi
 // (1 - v for v >= 0, -1 - v below); a bit set its 32 bits as a whole number; a missing sample
 // leaves the field blank, so that no reading is made up for it.
-//
-// The two hooks are the kernel bodies of CPhPresentation's table-export operations; until they
-// are virtual members, GetDbFieldNames and PutDbCoordFields below choose the body by the
-// presentation's kernel class (a plug-in presentation inherits its kernel base's pair).
 
 #include "framework/core/Resources.h"
 #include "framework/core/String.h"
 #include "framework/core/WinTypes.h"
+#include "kernel/model/PhTableColumns.h"
 
 #include <span>
 
 class CDbFile;
-class CPhEventSignal;
 class CPhPresentation;
-class CPhTimeGraph;
 class CPhValue;
-class CPhValueGraph;
-
-// Column-name modes, from the profile value "Globals" "Time export".
-inline constexpr int PH_EXPORT_NAMES_CZ = 0;  // "cz" (the default) and any unknown text
-inline constexpr int PH_EXPORT_NAMES_EN = 1;  // "en"
-inline constexpr int PH_EXPORT_NAMES_ALL = 2; // "vse"
 
 // The presentation flag that moves the exported span one position later.
 inline constexpr DWORD PH_PRST_SHIFTED = 0x400;
@@ -74,15 +58,6 @@ int GetDbFieldNames(const CPhPresentation& prst, std::span<CString> names, std::
                     int mode);
 // Puts the coordinate fields of a position into the table's current record (fields 0 upward).
 void PutDbCoordFields(const CPhPresentation& prst, CDbFile& table, DWORD position);
-
-// The kernel bodies of the hooks, class by class.
-int TimeGraphDbFieldNames(std::span<CString> names, std::span<CString> types, int mode);
-void TimeGraphPutDbCoordFields(const CPhTimeGraph& graph, CDbFile& table, DWORD position);
-int ValueGraphDbFieldNames(const CPhValueGraph& graph, std::span<CString> names,
-                           std::span<CString> types, int mode);
-void ValueGraphPutDbCoordFields(const CPhValueGraph& graph, CDbFile& table, DWORD position);
-int EventSignalDbFieldNames(std::span<CString> names, std::span<CString> types, int mode);
-void EventSignalPutDbCoordFields(const CPhEventSignal& signal, CDbFile& table, DWORD position);
 
 // The column name of a value in a mode (before cutting and making it unique).
 CString ValueColumnName(const CPhValue& value, int mode);
