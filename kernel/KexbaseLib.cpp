@@ -14,6 +14,7 @@
 #include "kernel/records/DeviceType.h"
 #include "kernel/records/EmeItem.h"
 #include "kernel/records/KexalDoc.h"
+#include "kernel/records/ObjectMenu.h"
 #include "kernel/records/ReceptionModesDlg.h"
 #include "kernel/records/TradaDoc.h"
 #include "kernel/records/TradaPoznDlg.h"
@@ -105,6 +106,7 @@ void RegisterKexbaseResources() {
     module.AddStrings(EmeItemStrings());
     AddSetDevModeTemplate(module);
     AddTradaPoznTemplate(module);
+    AddObjectMenu(module);
     ph::AddPresViewMenu(module);
     module.AddStrings(ph::PresViewStrings());
     module.AddStrings(ph::TimePresViewStrings());

@@ -36,11 +36,12 @@ void CDocument::SetTitle(const char* lpszTitle) {
         if (CFrameWnd* frame = view->GetParentFrame()) frame->OnUpdateFrameTitle(TRUE);
 }
 
-void CDocument::SetPathName(const char* lpszPathName, BOOL) {
+void CDocument::SetPathName(const char* lpszPathName, BOOL bAddToMRU) {
     m_strPathName = lpszPathName ? lpszPathName : "";
     // The title is the file name without its folder.
     const int slash = std::max(m_strPathName.ReverseFind('/'), m_strPathName.ReverseFind('\\'));
     SetTitle(m_strPathName.Mid(slash + 1));
+    if (bAddToMRU && AfxGetApp()) AfxGetApp()->AddToRecentFileList(m_strPathName);
 }
 
 void CDocument::AddView(CView* pView) {

@@ -35,7 +35,8 @@ public:
     const CString& GetTitle() const { return m_strTitle; }
     virtual void SetTitle(const char* lpszTitle);
     const CString& GetPathName() const { return m_strPathName; }
-    // Sets the path and the title from its file name.
+    // Sets the path and the title from its file name; with the flag the path also goes first
+    // into the application's recent-file list.
     virtual void SetPathName(const char* lpszPathName, BOOL bAddToMRU = TRUE);
 
     CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }

@@ -1,5 +1,7 @@
 #include "framework/gui/WinApp.h"
 
+#include "framework/gui/RecentFileList.h"
+
 #include "framework/core/Registry.h"
 #include "framework/core/Resources.h"
 #include "framework/gui/DocTemplate.h"
@@ -7,6 +9,7 @@
 #include "framework/gui/FrameWnd.h"
 #include "framework/gui/MDIFrameWnd.h"
 #include "framework/gui/QtText.h"
+#include "framework/gui/RecentFileList.h"
 #include "framework/gui/StdIds.h"
 #include "framework/gui/View.h"
 #include "framework/gui/Wnd.h"
@@ -222,6 +225,22 @@ BOOL CWinApp::WriteProfileInt(const char* lpszSection, const char* lpszEntry, in
                                   reinterpret_cast<const BYTE*>(&value), sizeof(value));
     RegCloseKey(key);
     return rc == ERROR_SUCCESS;
+}
+
+void CWinApp::LoadStdProfileSettings(UINT nMaxMRU) {
+    m_pRecentFileList.reset();
+    if (nMaxMRU == 0) return;
+    m_pRecentFileList =
+        std::make_unique<CRecentFileList>("Recent File List", "File%d", static_cast<int>(nMaxMRU));
+    m_pRecentFileList->ReadList();
+}
+
+void CWinApp::SaveStdProfileSettings() {
+    if (m_pRecentFileList) m_pRecentFileList->WriteList();
+}
+
+void CWinApp::AddToRecentFileList(const char* lpszPathName) {
+    if (m_pRecentFileList) m_pRecentFileList->Add(lpszPathName);
 }
 
 // --- templates ---

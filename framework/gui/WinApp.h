@@ -13,6 +13,7 @@
 #include <vector>
 
 class CDocTemplate;
+class CRecentFileList;
 class CWnd;
 class QObject;
 
@@ -48,6 +49,14 @@ public:
     // "Software\<company>\<application>" (empty before SetRegistryKey).
     CString GetAppRegistryKey() const;
 
+    // The recent-file list of `nMaxMRU` files ("Recent File List" of the profile), read; none
+    // for 0. SaveStdProfileSettings writes it back.
+    void LoadStdProfileSettings(UINT nMaxMRU = 4);
+    void SaveStdProfileSettings();
+    // Puts a file first in the recent-file list; nothing without a list.
+    virtual void AddToRecentFileList(const char* lpszPathName);
+    CRecentFileList* GetRecentFileList() const { return m_pRecentFileList.get(); }
+
     // Templates: the application owns them.
     void AddDocTemplate(CDocTemplate* pTemplate);
     POSITION GetFirstDocTemplatePosition() const;
@@ -73,6 +82,7 @@ public:
 
 protected:
     std::vector<std::unique_ptr<CDocTemplate>> m_templates;
+    std::unique_ptr<CRecentFileList> m_pRecentFileList;
     CString m_strRegistryKey;
     CString m_strNumericLocale; // LC_NUMERIC before this object set "C"
     FileNamePrompt m_prompt;

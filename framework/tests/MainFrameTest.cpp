@@ -6,6 +6,7 @@
 #include "framework/core/Registry.h"
 #include "framework/core/RegistryStore.h"
 #include "framework/gui/QtText.h"
+#include "framework/gui/RecentFileList.h"
 
 #include <QMainWindow>
 #include <QMdiArea>
@@ -67,6 +68,47 @@ TEST(MainFrame, ProfileLivesUnderTheCompanysKey) {
                            KEY_READ, &key),
               ERROR_SUCCESS);
     RegCloseKey(key);
+}
+
+// Newest first, one place per file, four places, kept in the profile between runs.
+TEST(MainFrame, RecentFilesAreKeptInTheProfile) {
+    MemoryRegistry registry;
+    TestProgram program;
+    CWinApp& app = program.app;
+    app.SetRegistryKey("JVQ Systems");
+    app.AddToRecentFileList("/data/none.kme"); // no list yet: nothing
+    app.LoadStdProfileSettings(4);
+    ASSERT_NE(app.GetRecentFileList(), nullptr);
+    EXPECT_EQ(app.GetRecentFileList()->GetCount(), 0);
+    for (const char* path :
+         {"/d/1.kme", "/d/2.kme", "/d/3.kme", "/d/4.kme", "/d/2.kme", "/d/5.kme", "/d/1.KME"})
+        app.AddToRecentFileList(path);
+    const CRecentFileList& list = *app.GetRecentFileList();
+    ASSERT_EQ(list.GetCount(), 4);
+    EXPECT_EQ(list[0], "/d/1.KME"); // letter case tells files apart
+    EXPECT_EQ(list[1], "/d/5.kme");
+    EXPECT_EQ(list[2], "/d/2.kme");
+    EXPECT_EQ(list[3], "/d/4.kme");
+    app.SaveStdProfileSettings();
+    EXPECT_EQ(app.GetProfileString("Recent File List", "File1"), "/d/1.KME");
+    EXPECT_EQ(app.GetProfileString("Recent File List", "File4"), "/d/4.kme");
+
+    // A document's path goes into the list when its setter is told so.
+    CTestDoc doc;
+    doc.SetPathName("/d/6.kme", FALSE);
+    EXPECT_EQ(list[0], "/d/1.KME");
+    doc.SetPathName("/d/6.kme");
+    EXPECT_EQ(list[0], "/d/6.kme");
+
+    app.LoadStdProfileSettings(4); // read back as saved
+    EXPECT_EQ(app.GetRecentFileList()->GetCount(), 4);
+    EXPECT_EQ((*app.GetRecentFileList())[0], "/d/1.KME");
+    app.GetRecentFileList()->Remove(0);
+    app.GetRecentFileList()->Remove(0);
+    app.SaveStdProfileSettings(); // emptied places lose their values
+    EXPECT_EQ(app.GetProfileString("Recent File List", "File3", "gone"), "gone");
+    app.LoadStdProfileSettings(0);
+    EXPECT_EQ(app.GetRecentFileList(), nullptr);
 }
 
 TEST(MainFrame, TitleFollowsTheActiveDocument) {

@@ -144,6 +144,21 @@ void ZarovStr(CString& text, int width) {
     s.resize(static_cast<size_t>(width), ' ');
 }
 
+std::vector<std::string> SplitCommentLines(const char* comment, size_t maxLine) {
+    std::vector<std::string> lines;
+    if (!comment || !*comment) return lines;
+    const auto isText = [](char c) { return static_cast<unsigned char>(c) >= 32; };
+    const size_t limit = std::max<size_t>(maxLine, 1);
+    const char* p = comment;
+    do {
+        const char* start = p;
+        while (*p && isText(*p) && static_cast<size_t>(p - start) < limit) ++p;
+        lines.emplace_back(start, p);
+        while (*p && !isText(*p)) ++p;
+    } while (*p);
+    return lines;
+}
+
 namespace {
 
 char AsciiLower(char c) {

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 class CFile;
 
@@ -58,6 +60,12 @@ int IntersectLines(const RECT& rect, int* x, int* y, int x1, int y1, int x2, int
 
 // Makes the text exactly `width` characters: cut, or padded with blanks.
 void ZarovStr(CString& text, int width);
+// The printed lines of a multi-line comment: from the start, each line is the longest run of
+// blanks and printable characters (codes 32 and above, every code of 128 and above), and the
+// control characters (1 to 31) after it are skipped as one separator. So a comment that begins
+// with a line break prints an empty first line, while empty lines further on disappear. A run
+// longer than `maxLine` goes on in the next line. Nothing for an empty or null comment.
+std::vector<std::string> SplitCommentLines(const char* comment, size_t maxLine);
 // ASCII letters to lower or upper case, in place; other bytes stay.
 void ToStrLwr(char* text);
 void ToStrUpr(char* text);

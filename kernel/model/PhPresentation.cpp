@@ -4,6 +4,7 @@
 #include "framework/core/File.h"
 #include "framework/core/ObArray.h"
 #include "framework/core/WordArray.h"
+#include "kernel/base/PhHelpers.h"
 #include "kernel/model/PhPanel.h"
 #include "kernel/model/PhPrintLine.h"
 #include "kernel/model/PhScale.h"
@@ -164,20 +165,8 @@ void CPhPresentation::PrintText(const char* text, int indent) {
 }
 
 void CPhPresentation::PrintPozn(const char* text, int indent) {
-    if (!text) return;
-    const auto isBreak = [](unsigned char c) { return c >= 1 && c <= 31; };
-    const char* p = text;
-    while (*p) {
-        while (*p && isBreak(static_cast<unsigned char>(*p))) ++p;
-        if (!*p) break;
-        // A line longer than kMaxPoznLine goes on in the next printed line.
-        std::string line;
-        while (*p && !isBreak(static_cast<unsigned char>(*p)) &&
-               line.size() < static_cast<size_t>(kMaxPoznLine)) {
-            line.push_back(*p++);
-        }
+    for (const std::string& line : SplitCommentLines(text, kMaxPoznLine))
         PrintText(line.c_str(), indent);
-    }
 }
 
 // --- Virtual operations: the base's behaviour

@@ -1,7 +1,6 @@
 #include "kernel/records/DeviceType.h"
 
 #include "framework/core/Archive.h"
-#include "framework/core/Exceptions.h"
 
 #include <array>
 
@@ -26,8 +25,8 @@ constexpr int32_t kBaseVariants[] = {0, 1};
 
 CDeviceType::CDeviceType() : m_pVariants(kBaseVariants) {
     DeviceTypeTable& table = Table();
-    // The table has a fixed size; a further type would overwrite memory.
-    if (table.count >= DEVTYPE_TABLE_SIZE) throw CException("Too many device types registered");
+    // The table has a fixed size: a further type is left out.
+    if (table.count >= DEVTYPE_TABLE_SIZE) return;
     table.types[static_cast<size_t>(table.count++)] = this;
 }
 

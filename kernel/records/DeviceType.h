@@ -15,7 +15,7 @@ inline constexpr int32_t DEVTYPE_BRIXO = 24;
 inline constexpr int32_t DEVTYPE_ZUKOR = 32;
 inline constexpr int32_t DEVTYPE_KVT = 48;
 
-// Most types the table takes; a further constructor throws CException.
+// Most types the table takes; a further type is not entered (and never found).
 inline constexpr int DEVTYPE_TABLE_SIZE = 64;
 
 // Default icons of record and device entries.
@@ -26,14 +26,17 @@ inline constexpr uint32_t IDI_DEVTYPE_DEVICE = 137;
 inline constexpr unsigned IDR_DEVTYPE_MENU = 20001;
 inline constexpr int DEVTYPE_MENU_SUBMENU = 4;
 // Command of variant i of the popup is ID_DEVTYPE_VARIANT_FIRST + i; the object document serves
-// 24 of them (through ID_DEVTYPE_VARIANT_LAST).
+// 24 of them (through ID_DEVTYPE_VARIANT_LAST), so the popup offers at most that many.
 inline constexpr unsigned ID_DEVTYPE_VARIANT_FIRST = 48169;
 inline constexpr unsigned ID_DEVTYPE_VARIANT_LAST = 48192;
+inline constexpr int DEVTYPE_MAX_VARIANTS =
+    static_cast<int>(ID_DEVTYPE_VARIANT_LAST - ID_DEVTYPE_VARIANT_FIRST + 1);
 
 class CDeviceType : public CObject {
     DECLARE_SERIAL(CDeviceType)
 public:
-    // Appends this object to the table; throws CException when the table is full.
+    // Appends this object to the table; when the table is full the type stays out of it (a throw
+    // while a plug-in loads would end the program).
     CDeviceType();
     ~CDeviceType() override = default;
 
@@ -50,8 +53,9 @@ public:
     virtual int GetDeviceTypeLen() const;
 
     // Shows the variant popup at the cursor, owned by the main window; nothing when the type has
-    // no variants. The choice goes to the main window as ID_DEVTYPE_VARIANT_FIRST + index. A
-    // window: built with the windowed kernel (DeviceTypeMenu.cpp).
+    // no variants. The choice goes to the main window as ID_DEVTYPE_VARIANT_FIRST + index; the
+    // first DEVTYPE_MAX_VARIANTS variants are offered. A window: built with the windowed kernel
+    // (DeviceTypeMenu.cpp).
     void SelectDeviceType();
 
     int32_t m_nTypeId = 0; // 0: no templates or documents

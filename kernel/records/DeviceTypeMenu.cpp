@@ -7,9 +7,11 @@
 #include "framework/gui/WinApp.h"
 
 #include <QCursor>
+#include <algorithm>
 
 void CDeviceType::SelectDeviceType() {
-    const int n = GetDeviceTypeLen();
+    // Further ids would fall on the view's commands.
+    const int n = std::min(GetDeviceTypeLen(), DEVTYPE_MAX_VARIANTS);
     if (n < 1 || m_pVariants == nullptr) return;
     CMenu menu;
     CMenu* popup = nullptr;

@@ -4,8 +4,8 @@
 #include "framework/gui/StdIds.h"
 #include "framework/gui/View.h"
 #include "framework/gui/WinApp.h"
-#include "kernel/look/PhPrintHeader.h"
 #include "kernel/export/PhReportDoc.h"
+#include "kernel/look/PhPrintHeader.h"
 #include "kernel/records/KexalDocTemplate.h"
 
 #include <string>
@@ -185,8 +185,10 @@ void CKexalDoc::EndReport() {
     m_pReportDoc = nullptr;
 }
 
-void CKexalDoc::SetPathName(const char* lpszPathName, BOOL /*bAddToMRU*/) {
+void CKexalDoc::SetPathName(const char* lpszPathName, BOOL bAddToMRU) {
+    // The title stays: it is the document's own, not the file's name.
     m_strPathName = lpszPathName ? lpszPathName : "";
+    if (bAddToMRU && AfxGetApp()) AfxGetApp()->AddToRecentFileList(m_strPathName);
 }
 
 BOOL CKexalDoc::OnNewDocument() {

@@ -79,8 +79,8 @@ public:
     void PrintText(const char* text, int style);
     void SetTab(int index, int column);
 
-    // Keeps the path without changing the title. (The framework has no recent-file list; the
-    // flag is accepted for the callers.)
+    // Keeps the path without changing the title; with the flag the path also goes first into the
+    // application's recent-file list.
     void SetPathName(const char* lpszPathName, BOOL bAddToMRU = TRUE) override;
     BOOL OnNewDocument() override;
     // Stores and loads nothing.

@@ -6,8 +6,10 @@
 #include "framework/core/MessageService.h"
 #include "framework/core/Resources.h"
 #include "framework/gui/View.h"
-#include "kernel/look/PhPrintHeader.h"
+#include "kernel/base/PhHelpers.h"
+#include "kernel/base/PhMessages.h"
 #include "kernel/base/PhUpgradeLevel.h"
+#include "kernel/look/PhPrintHeader.h"
 #include "kernel/records/DeviceType.h"
 #include "kernel/records/TradaPoznDlg.h"
 
@@ -21,24 +23,6 @@ BEGIN_MESSAGE_MAP(CTradaDoc, CKexalDoc)
 ON_COMMAND(ID_TRADA_OPEN_POZN, OnOpenPozn)
 ON_COMMAND(ID_TRADA_SET_IMPLICITE, OnSetImplicite)
 END_MESSAGE_MAP()
-
-namespace kex {
-
-std::vector<CString> SplitPoznLines(const char* comment) {
-    std::vector<CString> lines;
-    if (!comment) return lines;
-    const auto printable = [](char c) { return static_cast<unsigned char>(c) >= 32; };
-    const char* p = comment;
-    while (*p) {
-        const char* start = p;
-        while (*p && printable(*p) && p - start < TRADA_POZN_MAX_LINE) ++p;
-        if (p > start) lines.emplace_back(start, static_cast<int>(p - start));
-        while (*p && !printable(*p)) ++p;
-    }
-    return lines;
-}
-
-} // namespace kex
 
 namespace {
 
@@ -61,6 +45,7 @@ void CTradaDoc::Serialize(CArchive& ar) {
         SetDataOffset(OffsetOf(ar.GetFile()->GetPosition()));
         m_szPozn[TRADA_POZN_MAX_TEXT] = 0;
         ar.Write(m_szPozn, TRADA_POZN_SIZE);
+        std::memcpy(m_szPoznStored, m_szPozn, TRADA_POZN_SIZE);
         ar << static_cast<int32_t>(m_nInfoSize);
         if (m_nInfoSize > 0) ar.Write(m_pInfo, static_cast<unsigned>(m_nInfoSize));
         return;
@@ -71,8 +56,10 @@ void CTradaDoc::Serialize(CArchive& ar) {
     ar >> name >> title;
     ar.Flush();
     const uint64_t poznPos = ar.GetFile()->GetPosition();
+    char stored[TRADA_POZN_SIZE];
+    ar.Read(stored, TRADA_POZN_SIZE);
     char pozn[TRADA_POZN_SIZE];
-    ar.Read(pozn, TRADA_POZN_SIZE);
+    std::memcpy(pozn, stored, TRADA_POZN_SIZE);
     pozn[TRADA_POZN_MAX_TEXT] = 0;
 
     int32_t size = 0;
@@ -93,6 +80,7 @@ void CTradaDoc::Serialize(CArchive& ar) {
     if (m_strObjName.IsEmpty()) m_strObjName = name;
     m_strDocTitle = title;
     std::memcpy(m_szPozn, pozn, TRADA_POZN_SIZE);
+    std::memcpy(m_szPoznStored, stored, TRADA_POZN_SIZE);
     SetDataOffset(OffsetOf(poznPos));
 }
 
@@ -116,10 +104,9 @@ void CTradaDoc::OnAssignHeader(CPhPrintHeader* pHeader) {
     if (!pHeader) return;
     CKexalDoc::OnAssignHeader(pHeader);
     pHeader->m_strRecordTitle = m_strDocTitle;
-    pHeader->m_strDevTypeName.Empty();
-    if (CDeviceType* type = GetDeviceType(GetDocType())) {
-        type->GetDeviceTypeName(pHeader->m_strDevTypeName, 0);
-    }
+    // The type's own name; a variant's name ("None" for 0) says nothing about the record.
+    const CDeviceType* type = GetDeviceType(GetDocType());
+    pHeader->m_strDevTypeName = type && type->m_pszName ? type->m_pszName : "";
 }
 
 int CTradaDoc::Create(CTradaDoc* pSource, int /*bWhole*/) {
@@ -130,7 +117,9 @@ int CTradaDoc::Create(CTradaDoc* pSource, int /*bWhole*/) {
     m_strObjName = pSource->m_strObjName;
     m_nRecordNum = pSource->m_nRecordNum;
     std::memcpy(m_szPozn, pSource->m_szPozn, TRADA_POZN_SIZE);
-    m_nDataOffset = pSource->m_nDataOffset;
+    // The source's comment lies in the file, the copy's nowhere yet: an offset of the source's
+    // would let the copy overwrite the source's comment.
+    m_nDataOffset = 0;
     m_bSeparateRecs = pSource->m_bSeparateRecs;
     m_nReserved1 = pSource->m_nReserved1;
     m_nReserved2 = pSource->m_nReserved2;
@@ -234,7 +223,8 @@ void CTradaDoc::ConcludePozn(unsigned stringId) {
 }
 
 void CTradaDoc::PrintPozn(int style) {
-    for (const CString& line : kex::SplitPoznLines(m_szPozn)) PrintText(line, style);
+    for (const std::string& line : SplitCommentLines(m_szPozn, TRADA_POZN_MAX_LINE))
+        PrintText(line.c_str(), style);
 }
 
 bool CTradaDoc::WritePoznInPlace() {
@@ -249,13 +239,23 @@ bool CTradaDoc::WritePoznInPlace() {
             file.Close();
             return false;
         }
+        // Only over the comment this document knows is there.
+        char there[TRADA_POZN_SIZE];
+        file.Seek(m_nDataOffset, CFile::begin);
+        if (file.Read(there, TRADA_POZN_SIZE) != TRADA_POZN_SIZE ||
+            std::memcmp(there, m_szPoznStored, TRADA_POZN_SIZE) != 0) {
+            file.Close();
+            return false;
+        }
         file.Seek(m_nDataOffset, CFile::begin);
         m_szPozn[TRADA_POZN_MAX_TEXT] = 0;
         file.Write(m_szPozn, TRADA_POZN_SIZE);
         file.Close();
     } catch (const CFileException&) {
+        file.Abort();
         return false;
     }
+    std::memcpy(m_szPoznStored, m_szPozn, TRADA_POZN_SIZE);
     return true;
 }
 
@@ -269,8 +269,9 @@ void CTradaDoc::OnOpenPozn() {
         return;
     }
     // The comment stays in the document; the user must know that the file still has the old one.
-    AfxMessageBox("The comment could not be written into the object file.",
-                  MB_OK | MB_ICONEXCLAMATION);
+    CString text;
+    text.Format(LoadChars(IDS_TRADA_POZN_NOT_WRITTEN), static_cast<const char*>(m_strNodePath));
+    PropsMsg(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CTradaDoc::OnSetImplicite() {

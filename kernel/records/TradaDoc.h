@@ -36,17 +36,12 @@ inline constexpr unsigned ID_TRADA_SET_IMPLICITE = 48003;
 // The comment dialog's template and edit.
 inline constexpr unsigned IDD_TRADA_POZN = 20105;
 inline constexpr unsigned IDC_TRADA_POZN_EDIT = 21006;
+// "Record comment|Cannot write the comment into the file %s"
+inline constexpr unsigned IDS_TRADA_POZN_NOT_WRITTEN = 22198;
 
 // Old archive: bit 15 of the size word tells the generation of the record.
 inline constexpr uint16_t TRADA_OLD_SIZE_GEN_BIT = 0x8000;
 inline constexpr uint16_t TRADA_OLD_SIZE_MASK = 0x7FFF;
-
-namespace kex {
-// The printable lines of a comment: runs of blanks and printable characters (32 and above, every
-// code of 128 and above), split by control characters; empty lines are dropped and a run longer
-// than TRADA_POZN_MAX_LINE is cut into pieces of that length.
-std::vector<CString> SplitPoznLines(const char* comment);
-} // namespace kex
 
 class CTradaDoc : public CKexalDoc {
     DECLARE_SERIAL(CTradaDoc)
@@ -60,7 +55,8 @@ public:
     void OnAssignHeader(CPhPrintHeader* pHeader) override;
 
     // Reception and continuation steps, in this order after CKexalDoc's.
-    // A complete copy of the source record (not its profile kind); 0 when the base copy failed.
+    // A complete copy of the source record (not its profile kind, and no place in a file of its
+    // own: the copy's comment is written nowhere until it is stored); 0 when the base copy failed.
     virtual int Create(CTradaDoc* pSource, int bWhole);
     virtual void SetImplicite();
     virtual int IsEqualStruct(CTradaDoc* pOther);
@@ -100,7 +96,8 @@ public:
     void PrintPozn(int style);
     // Rewrites the 512 comment bytes at the data offset of the object file (the node path).
     // false, writing nothing, when the document was not read from or stored in a file (offset 0),
-    // the file cannot be opened, or the comment would not lie inside it.
+    // the file cannot be opened, the comment would not lie inside it, or the bytes there are not
+    // the ones last read or written there (the file changed behind the document's back).
     bool WritePoznInPlace();
 
     int32_t GetDataOffset() const { return m_nDataOffset; }
@@ -125,6 +122,8 @@ protected:
 
     char m_szPozn[TRADA_POZN_SIZE] = {};
     int32_t m_nDataOffset = 0;
+    // The 512 bytes last read from or written to the data offset.
+    char m_szPoznStored[TRADA_POZN_SIZE] = {};
     std::unique_ptr<uint8_t[]> m_infoBlock;
     uint8_t* m_pInfo = nullptr;
     int32_t m_nInfoSize = 0;

@@ -6,7 +6,14 @@
 
 #include <QVBoxLayout>
 
+namespace {
+constexpr fw::StringResource kStrings[] = {
+    {IDS_TRADA_POZN_NOT_WRITTEN, "Record comment|Cannot write the comment into the file %s"},
+};
+} // namespace
+
 void AddTradaPoznTemplate(fw::ResourceModule& module) {
+    module.AddStrings(kStrings);
     fw::AddDialogTemplate(module, IDD_TRADA_POZN, "Record comment", [](fw::DialogBuilder& b) {
         auto* column = new QVBoxLayout;
         column->addWidget(b.Edit(IDC_TRADA_POZN_EDIT,

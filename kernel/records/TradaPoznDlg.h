@@ -6,7 +6,7 @@
 #include "framework/core/String.h"
 #include "framework/gui/Dialog.h"
 
-// Registers template 20105 in a module.
+// Registers template 20105, and the message of a comment that could not be written, in a module.
 void AddTradaPoznTemplate(fw::ResourceModule& module);
 
 class CTradaPoznDlg : public CDialog {

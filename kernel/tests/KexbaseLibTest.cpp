@@ -4,6 +4,7 @@
 
 #include "kernel/KexbaseLib.h"
 #include "framework/core/Resources.h"
+#include "framework/gui/Menu.h"
 #include "framework/testsupport/TempDir.h"
 #include "kernel/base/PhAppServe.h"
 #include "kernel/base/PhDayNames.h"
@@ -11,6 +12,7 @@
 #include "kernel/base/PhHelpers.h"
 #include "kernel/base/PhStatModlMsg.h"
 #include "kernel/base/PhUpgradeLevel.h"
+#include "kernel/records/DeviceType.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +65,10 @@ TEST_F(KexbaseLibTest, StartMakesTheServiceAndTheStatusBarSinkCurrentAndAResetEn
     EXPECT_TRUE(LoadString(text, IDS_PH_FILTER_COLORS));
     EXPECT_EQ(text, "Colour setup|*.ksc|");
     EXPECT_FALSE(GetDayName(1).IsEmpty());
+    // Its menus too: the object view's context menus and the variant template.
+    CMenu menu;
+    EXPECT_TRUE(menu.LoadMenu(IDR_DEVTYPE_MENU));
+    menu.DestroyMenu();
 
     // A second start adds nothing: the same objects stay current.
     CPhAppServe* serve = PhGetAppServe();

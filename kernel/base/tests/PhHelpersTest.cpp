@@ -183,6 +183,34 @@ TEST(PhTexts, WidthsAndCases) {
                         "aj xy1");
 }
 
+// One splitting of comments serves the records' and the presentations' printing.
+TEST(PhTexts, CommentLinesSkipControlCharactersAndBlankLines) {
+    const std::string longRun(300, 'w');
+    const struct {
+        std::string comment;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", {}},
+        {"one", {"one"}},
+        {"one\r\n\r\ntwo", {"one", "two"}},
+        // The first run is empty and is printed; later empty runs disappear.
+        {"\r\nlead and trail\r\n", {"", "lead and trail"}},
+        {"\r\n\t\x1f", {""}},
+        {"a\tb\x01"
+         "c",
+         {"a", "b", "c"}},
+        {"\xe8\xed\x9a"
+         " x",
+         {"\xe8\xed\x9a x"}}, // codes of 128 and above are printable
+        {longRun, {std::string(255, 'w'), std::string(45, 'w')}},
+        {std::string(255, 'w') + "\r\nx", {std::string(255, 'w'), "x"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SplitCommentLines(c.comment.c_str(), 255), c.lines) << c.comment;
+    }
+    EXPECT_TRUE(SplitCommentLines(nullptr, 255).empty());
+}
+
 TEST(PhTexts, ValueClassIds) {
     const struct {
         const char* id;

@@ -523,8 +523,8 @@ TEST(PhPresentation, PrintPoznCutsLines) {
     const Case cases[] = {
         {"two words, two line breaks", "a\r\n\r\nb", {"2|a", "2|b"}},
         {"empty", "", {}},
-        {"breaks only", "\r\n\t\x1f", {}},
-        {"leading and trailing breaks", "\nfirst line\n", {"2|first line"}},
+        {"breaks only: one empty line", "\r\n\t\x1f", {"2|"}},
+        {"a leading break prints an empty first line", "\nfirst line\n", {"2|", "2|first line"}},
         {"code-page letters are text",
          "P\xF8"
          "edn\xED",

@@ -1,8 +1,8 @@
 #include "kernel/records/DeviceType.h"
 
-#include "framework/core/Exceptions.h"
 #include "framework/gui/Menu.h"
 #include "framework/gui/MenuResources.h"
+#include "kernel/records/ObjectMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -92,11 +92,13 @@ TEST_F(DeviceTypeTest, BaseNamesAndRegistrySection) {
     }
 }
 
-TEST_F(DeviceTypeTest, TableRefusesTheSixtyFifthType) {
-    for (int i = 0; i < DEVTYPE_TABLE_SIZE; ++i) Make(i + 1);
-    EXPECT_THROW(CDeviceType extra, CException);
+// A 65th type stays out of the table without a throw (which would end a loading plug-in).
+TEST_F(DeviceTypeTest, SixtyFifthTypeStaysOutOfTheTable) {
+    for (int i = 0; i < DEVTYPE_TABLE_SIZE + 1; ++i) EXPECT_NO_THROW(Make(i + 1));
     EXPECT_EQ(GetDeviceTypeCount(), DEVTYPE_TABLE_SIZE);
     EXPECT_EQ(GetDeviceTypeViaIndex(DEVTYPE_TABLE_SIZE - 1)->m_nTypeId, DEVTYPE_TABLE_SIZE);
+    EXPECT_EQ(GetDeviceType(DEVTYPE_TABLE_SIZE + 1), nullptr);
+    EXPECT_EQ(GetDeviceTypeIndex(DEVTYPE_TABLE_SIZE + 1), -1);
 }
 
 // What the variant popup offered, item by item.
@@ -129,6 +131,16 @@ public:
     static constexpr int32_t kCodes[] = {5, 9, 2};
 };
 
+class ManyVariants : public ModelNames {
+public:
+    ManyVariants() {
+        for (int32_t i = 0; i < 30; ++i) m_codes[i] = i;
+        m_pVariants = m_codes;
+    }
+    int GetDeviceTypeLen() const override { return 30; }
+    int32_t m_codes[30] = {};
+};
+
 TEST_F(DeviceTypeTest, VariantPopupOffersOneCommandPerVariant) {
     fw::SetPopupChooser(RecordPopup);
     g_popups = 0;
@@ -147,14 +159,19 @@ TEST_F(DeviceTypeTest, VariantPopupOffersOneCommandPerVariant) {
     NoVariants none;
     none.SelectDeviceType();
     EXPECT_EQ(g_popups, 2);
+
+    // The object document serves 24 variant commands; a 25th would fall on the view's commands.
+    ManyVariants many;
+    many.SelectDeviceType();
+    ASSERT_EQ(g_popups, 3);
+    ASSERT_EQ(g_offered.size(), 24u);
+    EXPECT_EQ(g_offered.back().first, ID_DEVTYPE_VARIANT_LAST);
+    EXPECT_EQ(g_offered.back().second, "Model 23");
 }
 
 TEST_F(DeviceTypeTest, VariantPopupReplacesThePlaceholderOfTheKernelMenu) {
     auto& module = fw::RegisterResourceModule("DeviceTypeTest");
-    fw::AddMenu(module, IDR_DEVTYPE_MENU,
-                {fw::Popup("A", {fw::Item("a", 1)}), fw::Popup("B", {fw::Item("b", 2)}),
-                 fw::Popup("C", {fw::Item("c", 3)}), fw::Popup("D", {fw::Item("d", 4)}),
-                 fw::Popup("Device types", {fw::Item("placeholder", 40000)})});
+    AddObjectMenu(module);
     fw::SetPopupChooser(RecordPopup);
     g_popups = 0;
     Make(0)->SelectDeviceType();
@@ -162,6 +179,42 @@ TEST_F(DeviceTypeTest, VariantPopupReplacesThePlaceholderOfTheKernelMenu) {
     ASSERT_EQ(g_popups, 1);
     const std::vector<std::pair<UINT, CString>> base = {{48169, "None"}, {48170, "Unknown"}};
     EXPECT_EQ(g_offered, base);
+}
+
+// The object view's context menus: one submenu per kind of entry, then the variant template.
+TEST_F(DeviceTypeTest, KernelMenuHoldsTheObjectViewsSubmenus) {
+    auto& module = fw::RegisterResourceModule("DeviceTypeTest");
+    AddObjectMenu(module);
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(IDR_DEVTYPE_MENU));
+    fw::UnregisterResourceModule("DeviceTypeTest");
+    ASSERT_EQ(menu.GetMenuItemCount(), 5u);
+    const char* titles[] = {"Devices", "Record", "Record", "Device", "Device types"};
+    for (int i = 0; i < 5; ++i) {
+        CString title;
+        menu.GetMenuString(static_cast<UINT>(i), title, MF_BYPOSITION);
+        EXPECT_EQ(title, titles[i]) << i;
+    }
+    auto ids = [&](int sub) {
+        std::vector<UINT> out;
+        CMenu* popup = menu.GetSubMenu(sub);
+        for (UINT i = 0; popup && i < popup->GetMenuItemCount(); ++i)
+            out.push_back(popup->GetMenuItemID(static_cast<int>(i)));
+        return out;
+    };
+    const UINT popupItem = 0xFFFFFFFF;
+    EXPECT_EQ(ids(ZUVI_MENU_DEVICES), (std::vector<UINT>{popupItem, 48076, 57637}));
+    EXPECT_EQ(ids(ZUVI_MENU_RECORDS), (std::vector<UINT>{48076, 57637}));
+    EXPECT_EQ(ids(ZUVI_MENU_RECORD),
+              (std::vector<UINT>{48074, 0, 48076, 0, 57634, 57635, 57637, 0, 48075}));
+    EXPECT_EQ(ids(ZUVI_MENU_DEVICE), (std::vector<UINT>{48074, 0, 48165, 48147, 48146, 48078, 0,
+                                                        48076, 0, 57634, 57635, 57637, 0, 48075}));
+    EXPECT_EQ(ids(DEVTYPE_MENU_SUBMENU), std::vector<UINT>{48169});
+    // "Automatic" comes grayed: the object window fills in the device types once.
+    CMenu* newDevice = menu.GetSubMenu(ZUVI_MENU_DEVICES)->GetSubMenu(0);
+    ASSERT_NE(newDevice, nullptr);
+    EXPECT_EQ(newDevice->GetMenuState(ID_ZUVI_NEW_DEVICE_AUTO, MF_BYCOMMAND) & MF_GRAYED,
+              MF_GRAYED);
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "kernel/records/KexalDoc.h"
 
 #include "framework/gui/MDIFrameWnd.h"
+#include "framework/gui/RecentFileList.h"
 #include "framework/gui/StdIds.h"
 #include "framework/gui/View.h"
 #include "framework/gui/WinApp.h"
-#include "kernel/look/PhPrintHeader.h"
+#include "framework/testsupport/MemorySettings.h"
 #include "kernel/export/PhReportDoc.h"
+#include "kernel/look/PhPrintHeader.h"
 #include "kernel/records/KexalDocTemplate.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +212,22 @@ protected:
     CKexalDocTemplate* m_device = nullptr;
     CKexalDocTemplate* m_report = nullptr;
 };
+
+// The path goes into the application's recent files when the caller asks; the title stays.
+TEST_F(KexalProgram, SetPathNameAddsToTheRecentFilesOnlyWhenAsked) {
+    fw::test::MemorySettings settings;
+    m_app->SetRegistryKey("JVQ Systems");
+    m_app->LoadStdProfileSettings(4);
+    CKexalDoc doc;
+    doc.SetTitle("Station");
+    doc.SetPathName("/data/4711.kme", FALSE);
+    EXPECT_EQ(m_app->GetRecentFileList()->GetCount(), 0);
+    doc.SetPathName("/data/4711.kme");
+    ASSERT_EQ(m_app->GetRecentFileList()->GetCount(), 1);
+    EXPECT_EQ((*m_app->GetRecentFileList())[0], "/data/4711.kme");
+    EXPECT_EQ(doc.GetTitle(), "Station");
+    EXPECT_EQ(doc.GetPathName(), "/data/4711.kme");
+}
 
 TEST_F(KexalProgram, DocumentsFindTheTemplateOfTheirType) {
     EXPECT_EQ(CKexalDoc::GetDeviceTemplate(KEXAL_DOCTYPE_OBJECT), m_object);

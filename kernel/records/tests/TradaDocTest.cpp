@@ -3,8 +3,10 @@
 #include "framework/core/Archive.h"
 #include "framework/core/File.h"
 #include "framework/testsupport/TempDir.h"
-#include "kernel/look/PhPrintHeader.h"
 #include "kernel/base/PhUpgradeLevel.h"
+#include "kernel/look/PhPrintHeader.h"
+#include "kernel/records/DeviceType.h"
+#include "kernel/records/KexalDocTemplate.h"
 
 #include <gtest/gtest.h>
 
@@ -261,7 +263,9 @@ TEST(TradaDoc, CreateCopiesTheRecordButNotTheProfileKind) {
     EXPECT_STREQ(copy.m_strObjName, "Obj");
     EXPECT_EQ(copy.m_nRecordNum, 3);
     EXPECT_STREQ(copy.GetPozn(), "note");
-    EXPECT_EQ(copy.GetDataOffset(), 812);
+    // The copy's comment lies nowhere in the file: it writes nothing over the source's.
+    EXPECT_EQ(copy.GetDataOffset(), 0);
+    EXPECT_FALSE(copy.WritePoznInPlace());
     EXPECT_EQ(copy.m_bSeparateRecs, 1);
     EXPECT_EQ(copy.m_nReserved1, 5);
     EXPECT_EQ(copy.m_nReserved2, 6);
@@ -286,33 +290,6 @@ TEST(TradaDoc, ConcludePoznJoinsWithALineBreakAndStaysWithin511) {
     doc.ConcludePozn(std::string(600, 'q').c_str());
     EXPECT_EQ(std::strlen(doc.GetPozn()), static_cast<size_t>(TRADA_POZN_MAX_TEXT));
     EXPECT_EQ(std::strncmp(doc.GetPozn(), "first\r\nsecond\r\nqq", 17), 0);
-}
-
-TEST(TradaDoc, CommentLinesSkipControlCharactersAndBlankLines) {
-    const std::string longRun(300, 'w');
-    const struct {
-        std::string comment;
-        std::vector<std::string> lines;
-    } cases[] = {
-        {"", {}},
-        {"one", {"one"}},
-        {"one\r\n\r\ntwo", {"one", "two"}},
-        {"\r\nlead and trail\r\n", {"lead and trail"}},
-        {"a\tb\x01"
-         "c",
-         {"a", "b", "c"}},
-        {"\xe8\xed\x9a"
-         " x",
-         {"\xe8\xed\x9a x"}}, // codes of 128 and above are printable
-        {longRun, {std::string(255, 'w'), std::string(45, 'w')}},
-    };
-    for (const auto& c : cases) {
-        std::vector<std::string> got;
-        for (const CString& line : kex::SplitPoznLines(c.comment.c_str())) {
-            got.emplace_back(static_cast<const char*>(line));
-        }
-        EXPECT_EQ(got, c.lines) << c.comment;
-    }
 }
 
 Bytes ReadFile(const std::string& path) {
@@ -351,6 +328,19 @@ TEST(TradaDocComment, RewritesExactlyTheCommentBytesInTheObjectFile) {
     Bytes expected = file;
     std::fill_n(expected.begin() + offset, TRADA_POZN_SIZE, 0);
     std::memcpy(expected.data() + offset, "new comment", 11);
+    EXPECT_EQ(ReadFile(path), expected);
+    doc.SetPozn("newer");
+    ASSERT_TRUE(doc.WritePoznInPlace()); // over what it wrote itself
+    std::fill_n(expected.begin() + offset, TRADA_POZN_SIZE, 0);
+    std::memcpy(expected.data() + offset, "newer", 5);
+    EXPECT_EQ(ReadFile(path), expected);
+
+    // The file changed behind the document's back (its record moved, another copy wrote):
+    // nothing is written over bytes the document does not know.
+    expected[offset + 100] = 'X';
+    WriteFile(path, expected);
+    doc.SetPozn("lost?");
+    EXPECT_FALSE(doc.WritePoznInPlace());
     EXPECT_EQ(ReadFile(path), expected);
 }
 
@@ -393,6 +383,21 @@ TEST(TradaDoc, HeaderTakesTheNamesAndTheRecordTitle) {
     EXPECT_STREQ(header.m_strNodeName, "Substation");
     EXPECT_STREQ(header.m_strRecordTitle, "Week 12");
     EXPECT_STREQ(header.m_strDevTypeName, ""); // a document without a registered type
+
+    // A record of a registered type carries the type's own name, not a variant's.
+    fw::test::ClearDeviceTypes();
+    CDeviceType type;
+    type.m_nTypeId = DEVTYPE_KVT;
+    type.m_pszName = "KVT";
+    CKexalDocTemplate tmpl(20480, RUNTIME_CLASS(CTradaDoc), nullptr, nullptr, DEVTYPE_KVT);
+    tmpl.AddDocument(&doc);
+    doc.OnAssignHeader(&header);
+    EXPECT_STREQ(header.m_strDevTypeName, "KVT");
+    type.m_pszName = nullptr;
+    doc.OnAssignHeader(&header);
+    EXPECT_STREQ(header.m_strDevTypeName, "");
+    tmpl.RemoveDocument(&doc);
+    fw::test::ClearDeviceTypes();
 }
 
 } // namespace

@@ -126,7 +126,8 @@ TEST_F(TradaPoznDlgTest, EditTakesAtMost511Characters) {
 TEST_F(TradaPoznDlgTest, FailedWriteKeepsTheCommentAndSaysSo) {
     fw::test::ScriptedMessages messages;
     messages.Answer(IDOK);
-    doc_.m_strNodePath = dir_.File("gone.kme").c_str();
+    const std::string gone = dir_.File("gone.kme");
+    doc_.m_strNodePath = gone.c_str();
     fw::test::RunModal(
         [&] {
             doc_.OnOpenPozn();
@@ -136,7 +137,8 @@ TEST_F(TradaPoznDlgTest, FailedWriteKeepsTheCommentAndSaysSo) {
          [&] { fw::test::Click(ActiveDialog(), IDOK); }});
     EXPECT_STREQ(doc_.GetPozn(), "kept");
     ASSERT_EQ(messages.Count(), 1u);
-    EXPECT_NE(messages.Last().TextUtf8().find("could not be written"), std::string::npos);
+    EXPECT_EQ(messages.Last().CaptionUtf8(), "Record comment");
+    EXPECT_EQ(messages.Last().TextUtf8(), "Cannot write the comment into the file " + gone);
     EXPECT_EQ(ReadAll(path_), before_);
 }
 
