@@ -23,6 +23,8 @@ class QWidget;
 
 // A page count the view does not know: print until it says stop (or one page).
 inline constexpr UINT kPrintUnknownLength = 0xFFFF;
+// The framework's standard page description of print preview: one page, several pages.
+inline constexpr const char* kPrintPageDesc = "Page %u\nPages %u-%u\n";
 
 class CPrintInfo {
 public:
@@ -38,7 +40,7 @@ public:
     BOOL m_bContinuePrinting = TRUE;
     UINT m_nCurPage = 1;
     UINT m_nNumPreviewPages = 0;
-    CString m_strPageDesc = "Page %u\nPages %u-%u\n";
+    CString m_strPageDesc = kPrintPageDesc;
     void* m_lpUserData = nullptr;
     CRect m_rectDraw; // the printable area of the current page, logical units
     // TRUE once m_pPD's printer is chosen (a stored printer setup applied to it, the default

@@ -3,6 +3,7 @@
 #include "framework/gui/QtText.h"
 
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include <algorithm>
 
@@ -59,5 +60,7 @@ CString CPrintDialog::GetDeviceName() const {
 }
 
 CString CPrintDialog::GetPortName() const {
-    return CString();
+    const CString name = GetDeviceName();
+    if (name.IsEmpty()) return CString();
+    return fw::FromQString(QPrinterInfo::printerInfo(fw::ToQString(name)).location());
 }

@@ -49,7 +49,8 @@ public:
     void SetPrinterName(const CString& name);
 
     CString GetDeviceName() const;
-    CString GetPortName() const; // printers here have no port: empty
+    // Printers here have no output port: their location stands in its place (may be empty).
+    CString GetPortName() const;
     int GetCopies() const { return m_pd.nCopies; }
     int GetFromPage() const { return m_pd.nFromPage; }
     int GetToPage() const { return m_pd.nToPage; }

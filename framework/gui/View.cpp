@@ -1,5 +1,6 @@
 #include "framework/gui/View.h"
 
+#include "framework/core/MessageService.h"
 #include "framework/gui/Document.h"
 #include "framework/gui/FrameWnd.h"
 #include "framework/gui/PainterDC.h"
@@ -77,6 +78,35 @@ void CView::OnPrint(CDC* pDC, CPrintInfo*) {
     OnDraw(pDC);
 }
 void CView::OnEndPrinting(CDC*, CPrintInfo*) {}
+
+fw::PrintResult CView::PrintView(CPrintInfo& info) {
+    fw::PrintStepsOf<CView> steps(*this);
+    CDocument* doc = GetDocument();
+    const fw::PrintResult result =
+        fw::PrintDocument(steps, info, doc ? doc->GetTitle() : CString());
+    if (result == fw::PrintResult::Failed) {
+        AfxMessageBox("Cannot print: the printer or the output file cannot be opened.",
+                      MB_OK | MB_ICONEXCLAMATION);
+    }
+    return result;
+}
+
+void CView::OnFilePrint() {
+    CPrintInfo info;
+    PrintView(info);
+}
+
+void CView::OnFilePrintDirect() {
+    CPrintInfo info;
+    info.m_bDirect = TRUE;
+    PrintView(info);
+}
+
+void CView::OnFilePrintPreview() {
+    CPrintInfo info;
+    fw::PrintStepsOf<CView> steps(*this);
+    fw::PreviewDocument(steps, info, GetSafeHwnd());
+}
 
 BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
     if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;

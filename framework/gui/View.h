@@ -3,6 +3,7 @@
 // view has its frame and document, OnUpdate on each change of the document, OnDraw to paint
 // (screen and printer alike), and the print steps while printing.
 
+#include "framework/gui/Print.h"
 #include "framework/gui/Wnd.h"
 
 class CDC;
@@ -36,6 +37,10 @@ public:
     virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
     virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
 
+    // Prints through the print loop on the printer of `info` (the print commands make it); a
+    // printer or output file that cannot be opened is told to the user.
+    fw::PrintResult PrintView(CPrintInfo& info);
+
     // Commands: the view, then its document.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
@@ -50,6 +55,12 @@ public:
     void SetDocument(CDocument* pDocument) { m_pDocument = pDocument; }
 
 protected:
+    // The print commands (ID_FILE_PRINT, ID_FILE_PRINT_DIRECT without the print dialog,
+    // ID_FILE_PRINT_PREVIEW); a view that prints maps them to these.
+    void OnFilePrint();
+    void OnFilePrintDirect();
+    void OnFilePrintPreview();
+
     CDocument* m_pDocument = nullptr;
     QWidget* CreateWidget(QWidget* parent, DWORD dwStyle) override;
     bool HandleWidgetEvent(QEvent* event) override;

@@ -37,6 +37,8 @@ public:
     const char* m_pszRegistryKey = nullptr; // the company, once SetRegistryKey ran
     const char* m_pszProfileName = nullptr; // the application's key name
     CString m_lpCmdLine;
+    // Pages print preview shows at once (0: its own choice).
+    UINT m_nNumPreviewPages = 0;
 
     // Profile in the current user's registry root.
     void SetRegistryKey(const char* lpszRegistryKey);

@@ -7,6 +7,8 @@
 #include "kernel/base/PhMessages.h"
 #include "kernel/export/PhReportDoc.h"
 
+#include <cstdint>
+
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -62,15 +64,11 @@ CPhPrintDlg::CPhPrintDlg(CPrintInfo* pInfo, CWnd* pParentWnd)
 
 BOOL CPhPrintDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    // The printer and its location, as the print setup shows them.
     CString printer;
     if (m_pInfo && m_pInfo->m_pPD) {
-        const CString device = m_pInfo->m_pPD->GetDeviceName();
-        const CString port = m_pInfo->m_pPD->GetPortName();
-        // Printers here have no output port: the name alone then.
-        if (port.IsEmpty())
-            printer = device;
-        else
-            printer.Format("%s -> %s", device.c_str(), port.c_str());
+        printer.Format("%s -> %s", m_pInfo->m_pPD->GetDeviceName().c_str(),
+                       m_pInfo->m_pPD->GetPortName().c_str());
     }
     SetDlgItemText(IDC_PH_PRN_PRINTER, printer);
     SetDlgItemText(IDC_PH_PRN_TITLE, m_strTitle);
@@ -130,7 +128,10 @@ void CPhPrintDlg::OnOK() {
     const int to = static_cast<int>(GetDlgItemInt(IDC_PH_PRN_TO, &toOk, TRUE));
     const int copies = static_cast<int>(GetDlgItemInt(IDC_PH_PRN_COPIES, &copiesOk, TRUE));
     const auto within = [this](int page) { return page >= m_nMinLimit && page <= m_nMaxLimit; };
-    if (!fromOk || !toOk || !copiesOk || !within(from) || !within(to) || to < from || copies < 1) {
+    // The print loop numbers the printed pages (to x copies of them) in 16 bits.
+    const bool fits = int64_t{to} * copies <= kPhPrintMaxPages;
+    if (!fromOk || !toOk || !copiesOk || !within(from) || !within(to) || to < from || copies < 1 ||
+        !fits) {
         PropsMsg(IDS_PH_WRONG_PAGES, MB_OKCANCEL);
         return;
     }

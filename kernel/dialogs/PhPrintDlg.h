@@ -1,7 +1,8 @@
 #pragma once
-// CPhPrintDlg: "Print" (template 20109): the print title, the printer, the range (all, the
-// displayed page only, or pages from .. to) and the copies. OK refuses page numbers outside the
-// range given at opening, a "to" below "from" and copies below 1 (message 22138) and stays open.
+// CPhPrintDlg: "Print" (template 20109): the print title, the printer and its location, the
+// range (all, the displayed page only, or pages from .. to) and the copies. OK refuses page
+// numbers outside the range given at opening, a "to" below "from", copies below 1 and more
+// printed pages ("to" x copies) than the print loop numbers (message 22138) and stays open.
 
 #include "framework/core/Resources.h"
 #include "framework/gui/Dialog.h"
@@ -19,6 +20,8 @@ inline constexpr int IDC_PH_PRN_TO = 21071;
 inline constexpr int IDC_PH_PRN_COPIES = 21186;
 
 inline constexpr int PH_PRINT_DLG_TITLE_MAX = 255;
+// The highest printed page number the print loop carries (16 bits).
+inline constexpr int kPhPrintMaxPages = 0xFFFF;
 
 // Registers template 20109 in the kernel's module.
 void AddPhPrintTemplate(fw::ResourceModule& module);

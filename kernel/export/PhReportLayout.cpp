@@ -3,6 +3,7 @@
 #include "kernel/base/PhHelpers.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace ph {
 
@@ -19,41 +20,39 @@ std::vector<CString> SplitReportParts(const CString& text) {
     return parts;
 }
 
-std::vector<int> ReportPartColumns(const std::vector<CString>& parts, int indent, ReportTabs tabs) {
-    std::vector<int> columns;
-    columns.reserve(parts.size());
+std::vector<ReportPart> LayOutReportLine(const CString& text, int indent, ReportTabs tabs,
+                                         int charWidth, const ReportExtent& extent) {
+    const int x0 = std::max(indent, 0) * charWidth;
+    if (tabs.empty()) return {ReportPart{text, x0}};
+    std::vector<CString> parts = SplitReportParts(text);
+    std::vector<ReportPart> out;
+    out.reserve(parts.size());
     for (size_t i = 0; i < parts.size(); ++i) {
-        if (i == 0) {
-            columns.push_back(std::max(indent, 0));
-        } else if (i - 1 < tabs.size()) {
-            columns.push_back(tabs[i - 1]);
-        } else {
-            // No tab stop of its own: one blank after the part before it.
-            columns.push_back(columns.back() + parts[i - 1].GetLength() + 1);
-        }
+        int x = x0;
+        if (i > 0 && i - 1 < tabs.size())
+            x = tabs[i - 1] * charWidth;
+        else if (i > 0)
+            x = out.back().x + extent(out.back().text) + charWidth;
+        out.push_back(ReportPart{std::move(parts[i]), x});
     }
-    return columns;
+    return out;
 }
 
 CString ReportExportLine(const CString& text, int indent, ReportTabs tabs) {
-    if (tabs.empty()) return CString(' ', std::max(indent, 0)) + text;
-    const std::vector<CString> parts = SplitReportParts(text);
-    const std::vector<int> columns = ReportPartColumns(parts, indent, tabs);
+    const auto characters = [](const CString& s) { return s.GetLength(); };
     CString out;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        ZarovStr(out, columns[i]); // cuts what runs past the column
-        out += parts[i];
+    for (const ReportPart& part : LayOutReportLine(text, indent, tabs, 1, characters)) {
+        ZarovStr(out, part.x); // cuts what runs past the column
+        out += part.text;
     }
     return out;
 }
 
 int ReportLineWidth(const CString& text, ReportTabs tabs, int charWidth,
-                    const std::function<int(const CString&)>& extent) {
-    const int lastAt = text.ReverseFind('@');
-    if (tabs.empty() || lastAt < 0) return extent(text);
-    const std::vector<CString> parts = SplitReportParts(text);
-    const std::vector<int> columns = ReportPartColumns(parts, 0, tabs);
-    return columns.back() * charWidth + extent(parts.back());
+                    const ReportExtent& extent) {
+    if (tabs.empty() || text.Find('@') < 0) return extent(text);
+    const std::vector<ReportPart> parts = LayOutReportLine(text, 0, tabs, charWidth, extent);
+    return parts.back().x + extent(parts.back().text);
 }
 
 int ReportLinesPerPage(int printableHeight, int lineHeight) {
@@ -68,8 +67,9 @@ int ReportPageCount(int lines, int linesPerPage) {
 }
 
 PrintedRange ReportPrintedRange(int fromPage, int toPage, int copies) {
-    copies = std::max(copies, 1);
-    return {(fromPage - 1) * copies + 1, toPage * copies};
+    const int64_t c = std::max(copies, 1);
+    const auto page = [](int64_t n) { return int(std::clamp<int64_t>(n, 0, INT32_MAX)); };
+    return {page((int64_t{fromPage} - 1) * c + 1), page(int64_t{toPage} * c)};
 }
 
 int ReportPageOfPrinted(int printedPage, int copies) {

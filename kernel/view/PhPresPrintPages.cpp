@@ -60,10 +60,11 @@ ph::PosSpan ph::GraphPageSpan(int page, DWORD zoomMode, DWORD count, DWORD pageS
 
 int ph::NumericRowsOnPage(int page, int pageHeight, int lineHeight) {
     if (lineHeight <= 0) return 1;
-    // Row k of a page is at top + (start + k) line heights and must end above the bottom.
+    // Row k of a page is at top + (start + k) line heights and must end above the bottom. Page
+    // 0 may hold none under its header; the later pages hold at least one, so printing ends.
     const int64_t start = (page == 0 ? kNumHeaderLines : kTitleLines) + int64_t{kColumnTitleLines};
     const int64_t fit = CeilDiv(pageHeight, lineHeight) - start - 1;
-    return int(std::clamp<int64_t>(fit, 1, INT32_MAX));
+    return int(std::clamp<int64_t>(fit, page == 0 ? 0 : 1, INT32_MAX));
 }
 
 int ph::NumericPageCount(DWORD rows, int pageHeight, int lineHeight) {
@@ -93,7 +94,7 @@ ph::LegendLayout ph::LayOutLegend(const RECT& page, int charWidth, int lineHeigh
     int y = top;
     lay.bottom = top;
     for (int k = 0; k < values; ++k) {
-        if (lay.twoColumns && k == values / 2 && k > 0) {
+        if (lay.twoColumns && k == values / 2) {
             lay.bottom = std::max(lay.bottom, y);
             x += lay.width;
             y = top;
@@ -103,26 +104,4 @@ ph::LegendLayout ph::LayOutLegend(const RECT& page, int charWidth, int lineHeigh
     }
     lay.bottom = std::max(lay.bottom, y);
     return lay;
-}
-
-std::vector<ph::PrintField> ph::SplitPrintLine(const char* text, int indent,
-                                               std::span<const WORD> tabs, int left,
-                                               int charWidth) {
-    std::vector<PrintField> fields;
-    if (!text) return fields;
-    const std::string line(text);
-    size_t start = 0;
-    for (size_t k = 0;; ++k) {
-        const size_t at = line.find('@', start);
-        std::string part = line.substr(start, at == std::string::npos ? at : at - start);
-        if (k == 0)
-            fields.push_back({std::move(part), left + indent * charWidth});
-        else if (k - 1 < tabs.size())
-            fields.push_back({std::move(part), left + int(tabs[k - 1]) * charWidth});
-        else
-            fields.back().text += " " + part;
-        if (at == std::string::npos) break;
-        start = at + 1;
-    }
-    return fields;
 }

@@ -1,13 +1,13 @@
 #pragma once
 // The page arithmetic of the presentation view's printing: framework pages and copies, the
-// pages of a graph print by zoom mode, the rows of a numerical print, the legend's places and
-// the fields of a header line. Pure functions; the printing steps are in PhPresViewPrint.cpp.
+// pages of a graph print by zoom mode, the rows of a numerical print and the legend's places
+// (header lines are laid out as report lines, PhReportLayout.h). Pure functions; the printing steps
+// are in PhPresViewPrint.cpp.
 
 #include "framework/core/WinTypes.h"
 #include "kernel/view/PhPresView.h"
 
 #include <span>
-#include <string>
 #include <vector>
 
 namespace ph {
@@ -37,7 +37,8 @@ PosSpan GraphPageSpan(int page, DWORD zoomMode, DWORD count, DWORD pageSpan,
 
 // Numerical print. Page 0 prints the header down to kNumHeaderLines line heights, every page
 // has its title line and the column titles; a row needs its whole line height above the page
-// bottom. The rows that really fit a page of `pageHeight` (at least 1).
+// bottom. The rows that really fit a page of `pageHeight` (page 0 may hold none, the later
+// pages at least 1).
 inline constexpr int kNumHeaderLines = 14;
 int NumericRowsOnPage(int page, int pageHeight, int lineHeight);
 // Pages for `rows` positions (at least 1).
@@ -55,15 +56,5 @@ struct LegendLayout {
 };
 LegendLayout LayOutLegend(const RECT& page, int charWidth, int lineHeight, int values,
                           int nameWidth, int valueWidth, int commentWidth, bool cursorShown);
-
-// One header line cut at "@": field 0 at left + indent characters, field k at tab stop k - 1.
-// A field whose tab stop is missing follows the previous field after one space.
-struct PrintField {
-    std::string text;
-    int x = 0;
-    bool operator==(const PrintField&) const = default;
-};
-std::vector<PrintField> SplitPrintLine(const char* text, int indent, std::span<const WORD> tabs,
-                                       int left, int charWidth);
 
 } // namespace ph

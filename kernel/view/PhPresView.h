@@ -152,7 +152,8 @@ public:
 
     // --- Cursors (PhPresViewCursor.cpp); which: 0 the cursor, 1 the memory cursor
     int CursorToScreen(const PHCURPOS& position) const;
-    // Draws cursor `which` by inversion: a second call on the same pixels removes it.
+    // Draws cursor `which` by inversion on the screen (a second call on the same pixels removes
+    // it), in the cursor colour on a printer.
     void PaintCursor(CDC* pDC, int which);
     // Shows or hides cursor `which` (a hidden cursor stands at the first visible position).
     void ShowCursor(int which);

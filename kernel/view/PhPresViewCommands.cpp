@@ -6,6 +6,7 @@
 
 #include "framework/gui/CmdUI.h"
 #include "framework/gui/FrameWnd.h"
+#include "framework/gui/StdIds.h"
 #include "framework/gui/PainterDC.h"
 #include "framework/gui/WinApp.h"
 #include "kernel/base/PhHelpers.h"
@@ -687,8 +688,12 @@ void CPhPresView::OnUpdateReplicateZoom(CCmdUI* ui) {
                             int64_t{m_pPres->m_dwLast} >= int64_t{m_pPres->m_dwCount} - 1));
 }
 
-// 48105 has no handler and shows disabled; printing (57607 .. 57609) is the framework's.
+// 48105 has no handler and shows disabled; printing (57607 .. 57609) runs the framework's print
+// loop with the view's printing steps.
 BEGIN_MESSAGE_MAP(CPhPresView, CView)
+ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
+ON_COMMAND(ID_FILE_PRINT_DIRECT, OnFilePrintDirect)
+ON_COMMAND(ID_FILE_PRINT_PREVIEW, OnFilePrintPreview)
 ON_COMMAND(ID_PH_SHOW_SELECTED, OnShowSelected)
 ON_COMMAND(ID_PH_HIDE_SELECTED, OnHideSelected)
 ON_COMMAND(ID_PH_SHOW_RASTER, OnShowRaster)

@@ -30,10 +30,14 @@ void CPhPresView::PaintCursor(CDC* pDC, int which) {
     const DWORD last = m_pPres->m_dwLast;
     if (c.dwPos < first || c.dwPos > last || (c.dwPos == last && c.fPart > 0.0f)) return;
     if (m_pPres->m_dwDispFlags & kDispNoCursorLine) return;
-    const int oldRop = pDC->SetROP2(R2_XORPEN);
+    // Inverting shows only on the screen's pixels: on paper (and any device that is no raster
+    // display) it would draw white on white, so the line is drawn in the cursor colour there.
+    const bool invert = !pDC->IsPrinting() && pDC->GetDeviceCaps(TECHNOLOGY) == DT_RASDISPLAY;
+    const int oldRop = pDC->SetROP2(invert ? R2_XORPEN : R2_COPYPEN);
     const int oldMode = pDC->SetBkMode(TRANSPARENT);
-    CPen pen(which ? PS_DOT : PS_DASH, 1,
-             GetPhColor(PH_COLOR_CURSOR) ^ GetPhColor(PH_COLOR_BACKGND));
+    const COLORREF colour = invert ? GetPhColor(PH_COLOR_CURSOR) ^ GetPhColor(PH_COLOR_BACKGND)
+                                   : GetPhColor(PH_COLOR_CURSOR);
+    CPen pen(which ? PS_DOT : PS_DASH, 1, colour);
     CPen* old = pDC->SelectObject(&pen);
     const int x = CursorToScreen(c);
     pDC->MoveTo(x, m_lay.plot.top);

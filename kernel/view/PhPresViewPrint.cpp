@@ -10,9 +10,11 @@
 #include "framework/gui/PainterDC.h"
 #include "framework/gui/Print.h"
 #include "framework/gui/PrintDialog.h"
+#include "framework/gui/WinApp.h"
 #include "kernel/base/PhMessages.h"
 #include "kernel/dialogs/PhPrintDlg.h"
 #include "kernel/export/PhReportDoc.h"
+#include "kernel/export/PhReportLayout.h"
 #include "kernel/look/PhColors.h"
 #include "kernel/look/PhDevModes.h"
 #include "kernel/look/PhFonts.h"
@@ -132,10 +134,12 @@ BOOL CPhPresView::OnPreparePrinting(CPrintInfo* pInfo) {
         choice.displayedPage = paging.displayedOffered ? 1 : 0;
     }
 
+    // Mode 1 with a span of 0 positions cannot be paged: it prints the displayed span.
+    const bool paged = m_bNumericalPrint || choice.displayedPage != 0;
     if (pInfo->m_bPreview) {
-        // The preview shows the displayed span (graphs) or the first page (numerical).
+        // The preview shows one page: the displayed span (graphs) or the first page (numerical).
         m_bDisplayedOnly = TRUE;
-        SetPages(pInfo, m_bNumericalPrint ? 1 : pages, 1, m_bNumericalPrint ? 1 : pages, 1);
+        SetPages(pInfo, 1, 1, 1, 1);
     } else {
         choice.title = m_pPrintHeader->m_strTemplate;
         choice.first = 1;
@@ -150,13 +154,17 @@ BOOL CPhPresView::OnPreparePrinting(CPrintInfo* pInfo) {
         if (choice.displayedPage != 0) {
             m_bDisplayedOnly = TRUE;
             choice.first = choice.last = std::clamp(choice.displayedPage, 1, pages);
-        } else if (m_bNumericalPrint || m_pPres->m_dwZoomMode != PH_ZOOM_NONE) {
+        } else if (paged) {
             m_bDisplayedOnly = FALSE;
         }
         choice.first = std::clamp(choice.first, 1, pages);
         choice.last = std::clamp(choice.last, choice.first, pages);
         SetPages(pInfo, pages, UINT(choice.first), UINT(choice.last), m_nPrintCopies);
     }
+    const CWinApp* app = AfxGetApp();
+    pInfo->m_nNumPreviewPages = app ? app->m_nNumPreviewPages : 0;
+    pInfo->m_strPageDesc = kPrintPageDesc;
+    m_strPageFormat = LoadChars(IDS_PH_PAGE_NUMBER);
     return TRUE;
 }
 
@@ -230,9 +238,13 @@ void CPhPresView::SetTab(int index, int column) {
 
 void CPhPresView::PrintText(const char* text, int indent) {
     if (text && m_pPrintDC) {
-        for (const ph::PrintField& f :
-             ph::SplitPrintLine(text, indent, m_printTabs, m_rcPrintPage.left, m_nPrnCharWidth))
-            if (!f.text.empty()) m_pPrintDC->TextOut(f.x, m_nPrintLine, f.text.c_str());
+        CDC* dc = m_pPrintDC;
+        const auto extent = [dc](const CString& s) { return int(dc->GetTextExtent(s).cx); };
+        for (const ph::ReportPart& part :
+             ph::LayOutReportLine(text, indent, m_printTabs, m_nPrnCharWidth, extent)) {
+            if (!part.text.IsEmpty())
+                m_pPrintDC->TextOut(m_rcPrintPage.left + part.x, m_nPrintLine, part.text);
+        }
     }
     m_nPrintLine += m_nPrnLineHeight;
 }

@@ -98,14 +98,10 @@ void CPhReportView::PaintOneLine(CDC* pDC, const CPhReportLine* line, int x, int
     if (!pDC || !line) return;
     const int width = pDC->IsPrinting() ? m_nPrnCharWidth : m_nCharWidth;
     if (line->HasTabs()) m_tabs.assign(line->GetTabs().begin(), line->GetTabs().end());
-    if (m_tabs.empty()) {
-        pDC->TextOut(x + line->GetIndent() * width, y, line->GetText());
-        return;
-    }
-    const std::vector<CString> parts = ph::SplitReportParts(line->GetText());
-    const std::vector<int> columns = ph::ReportPartColumns(parts, line->GetIndent(), m_tabs);
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (!parts[i].IsEmpty()) pDC->TextOut(x + columns[i] * width, y, parts[i]);
+    const auto extent = [pDC](const CString& s) { return int(pDC->GetTextExtent(s).cx); };
+    for (const ph::ReportPart& part :
+         ph::LayOutReportLine(line->GetText(), line->GetIndent(), m_tabs, width, extent)) {
+        if (!part.text.IsEmpty()) pDC->TextOut(x + part.x, y, part.text);
     }
 }
 
@@ -203,32 +199,3 @@ void CPhReportView::OnPrint(CDC* pDC, CPrintInfo* pInfo) {
 }
 
 void CPhReportView::OnEndPrinting(CDC*, CPrintInfo*) {}
-
-fw::PrintResult CPhReportView::PrintReport(CPrintInfo& info) {
-    fw::PrintStepsOf<CPhReportView> steps(*this);
-    CPhReportDoc* doc = GetDocument();
-    const fw::PrintResult result =
-        fw::PrintDocument(steps, info, doc ? doc->GetTitle() : CString());
-    if (result == fw::PrintResult::Failed) {
-        AfxMessageBox("Cannot print: the printer or the output file cannot be opened.",
-                      MB_OK | MB_ICONEXCLAMATION);
-    }
-    return result;
-}
-
-void CPhReportView::OnFilePrint() {
-    CPrintInfo info;
-    PrintReport(info);
-}
-
-void CPhReportView::OnFilePrintDirect() {
-    CPrintInfo info;
-    info.m_bDirect = TRUE;
-    PrintReport(info);
-}
-
-void CPhReportView::OnFilePrintPreview() {
-    CPrintInfo info;
-    fw::PrintStepsOf<CPhReportView> steps(*this);
-    fw::PreviewDocument(steps, info, GetSafeHwnd());
-}

@@ -37,18 +37,10 @@ public:
     const CString& GetPrintTitle() const { return m_strPrintTitle; }
     CSize GetCharSize() const { return {m_nCharWidth, m_nLineHeight}; }
 
-    // Prints on the printer of `info` (the commands make it); a printer or output file that
-    // cannot be opened is told to the user.
-    fw::PrintResult PrintReport(CPrintInfo& info);
-
     // The print dialog of OnPreparePrinting; tests replace it. IDOK or IDCANCEL.
     virtual int RunPrintDialog(CPrintInfo* pInfo, CString& title, int& from, int& to, int& copies);
 
 protected:
-    void OnFilePrint();
-    void OnFilePrintDirect();
-    void OnFilePrintPreview();
-
     DECLARE_MESSAGE_MAP()
 
 private:

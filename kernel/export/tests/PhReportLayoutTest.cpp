@@ -50,11 +50,36 @@ TEST(PhReportLayout, PartsAndColumns) {
     EXPECT_EQ(parts[2], "bc");
     EXPECT_EQ(parts[3], "");
     EXPECT_EQ(ph::SplitReportParts("").size(), 1u);
+}
 
-    const std::vector<uint16_t> tabs{8, 20};
-    EXPECT_EQ(ph::ReportPartColumns(parts, 2, tabs), (std::vector<int>{2, 8, 20, 23}));
-    // A negative indent starts at the left edge.
-    EXPECT_EQ(ph::ReportPartColumns({CString("x")}, -3, {}), (std::vector<int>{0}));
+TEST(PhReportLayout, LinePartsAtTheirStopsOrAfterTheMeasuredEnd) {
+    // Characters 7 units wide as columns go, but each measured 5 wide (a narrow font's text).
+    const auto extent = [](const CString& s) { return s.GetLength() * 5; };
+    using P = ph::ReportPart;
+    struct Case {
+        const char* what;
+        const char* text;
+        int indent;
+        std::vector<uint16_t> tabs;
+        std::vector<P> parts;
+    };
+    const Case cases[] = {
+        {"parts at the indent and the stops",
+         "a@@bc@",
+         2,
+         {8, 20, 30},
+         {{"a", 14}, {"", 56}, {"bc", 140}, {"", 210}}},
+        {"without stops one part, its @ kept", "A@B", 1, {}, {{"A@B", 7}}},
+        {"beyond the last stop: one character after the previous end",
+         "A@BBB@C@D",
+         0,
+         {4},
+         {{"A", 0}, {"BBB", 28}, {"C", 28 + 15 + 7}, {"D", 50 + 5 + 7}}},
+        {"a negative indent starts at the left edge", "x@y", -3, {2}, {{"x", 0}, {"y", 14}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ph::LayOutReportLine(c.text, c.indent, c.tabs, 7, extent), c.parts) << c.what;
+    }
 }
 
 TEST(PhReportLayout, LineWidthOnTheScreen) {
@@ -100,6 +125,11 @@ TEST(PhReportLayout, PagesAndCopies) {
     for (const Count& c : counts) {
         EXPECT_EQ(ph::ReportPageCount(c.lines, c.perPage), c.expected) << c.lines;
     }
+
+    // Many copies never wrap the printed page numbers.
+    const ph::PrintedRange huge = ph::ReportPrintedRange(2, 3, 1'000'000'000);
+    EXPECT_EQ(huge.first, 1'000'000'001);
+    EXPECT_EQ(huge.last, INT32_MAX);
 
     // 3 pages, 2 copies: the printer gets 6 pages, each report page twice in a row.
     const ph::PrintedRange all = ph::ReportPrintedRange(1, 3, 2);

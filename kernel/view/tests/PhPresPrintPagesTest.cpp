@@ -1,5 +1,5 @@
 // The presentation view's print arithmetic: framework pages and copies, graph pages by zoom
-// mode, numerical rows per page, the legend and the header line's fields.
+// mode, numerical rows per page and the legend.
 
 #include "kernel/view/PhPresPrintPages.h"
 #include "kernel/model/PhPresentation.h"
@@ -57,9 +57,13 @@ TEST(PhPresPrintPages, NumericalRowsFollowWhatFitsEachPage) {
     EXPECT_EQ(ph::NumericRowsOnPage(0, 600, lh), 43);
     EXPECT_EQ(ph::NumericRowsOnPage(1, 600, lh), 55);
     EXPECT_EQ(ph::NumericFirstRow(2, 0, 600, lh), 98u);
-    // A page too small for the header still advances (never backwards, never / 0).
-    EXPECT_EQ(ph::NumericRowsOnPage(0, 100, lh), 1);
-    EXPECT_EQ(ph::NumericFirstRow(3, 0, 100, lh), 1u + 2 * 5);
+    // A page too small for the header holds no row on page 0; the later pages still advance
+    // (never backwards, never / 0).
+    EXPECT_EQ(ph::NumericRowsOnPage(0, 100, lh), 0);
+    EXPECT_EQ(ph::NumericRowsOnPage(1, 100, lh), 5);
+    EXPECT_EQ(ph::NumericFirstRow(1, 0, 100, lh), 0u);
+    EXPECT_EQ(ph::NumericFirstRow(3, 0, 100, lh), 2u * 5);
+    EXPECT_EQ(ph::NumericPageCount(10, 100, lh), 3);
     EXPECT_EQ(ph::NumericPageCount(10, 100, 0), 10);
 }
 
@@ -76,25 +80,18 @@ TEST(PhPresPrintPages, LegendOfSixValuesInTwoColumns) {
         EXPECT_EQ(two.rows[k].y, expected[k].y) << k;
     }
     EXPECT_EQ(two.bottom, 100);
+    // One value in two columns stands in the right one.
+    const auto single = ph::LayOutLegend(page, 10, 20, 1, 50, 60, 100, true);
+    ASSERT_TRUE(single.twoColumns);
+    EXPECT_EQ(single.rows.at(0).x, 1000 - 240);
+    EXPECT_EQ(single.rows.at(0).y, 40);
+    EXPECT_EQ(single.bottom, 60);
     // Too narrow for two: one column at the right edge.
     const auto one = ph::LayOutLegend(RECT{0, 0, 400, 800}, 10, 20, 3, 50, 60, 100, false);
     EXPECT_FALSE(one.twoColumns);
     EXPECT_EQ(one.rows[2].x, 400 - 230);
     EXPECT_EQ(one.rows[2].y, 80);
     EXPECT_EQ(one.bottom, 100);
-}
-
-TEST(PhPresPrintPages, HeaderLineFieldsAtTheirTabStops) {
-    const WORD tabs[] = {10, 20};
-    using F = ph::PrintField;
-    EXPECT_EQ(ph::SplitPrintLine("A@B@C", 2, tabs, 100, 8),
-              (std::vector<F>{{"A", 116}, {"B", 180}, {"C", 260}}));
-    EXPECT_TRUE(ph::SplitPrintLine(nullptr, 0, tabs, 0, 8).empty());
-    EXPECT_EQ(ph::SplitPrintLine("", 0, tabs, 5, 8), (std::vector<F>{{"", 5}}));
-    // A field without its tab stop is kept, after the previous one.
-    EXPECT_EQ(ph::SplitPrintLine("A@B@C@D", 0, tabs, 0, 8),
-              (std::vector<F>{{"A", 0}, {"B", 80}, {"C D", 160}}));
-    EXPECT_EQ(ph::SplitPrintLine("A@B", 0, {}, 0, 8), (std::vector<F>{{"A B", 0}}));
 }
 
 } // namespace

@@ -2,15 +2,16 @@
 // A presentation view for tests (its presentation handed in, laid out on any device context)
 // and builders of the presentations the view tests show.
 
+#include "framework/core/MessageService.h"
 #include "kernel/look/PhColors.h"
-#include "kernel/model/PhEventSignal.h"
 #include "kernel/look/PhFonts.h"
+#include "kernel/model/PhEventSignal.h"
 #include "kernel/model/PhPanel.h"
-#include "kernel/view/PhPresView.h"
 #include "kernel/model/PhPresentation.h"
 #include "kernel/model/PhScale.h"
 #include "kernel/model/PhTimeGraph.h"
 #include "kernel/model/PhTlgSignal.h"
+#include "kernel/view/PhPresView.h"
 
 #include <cmath>
 #include <cstring>
@@ -33,6 +34,17 @@ public:
     }
     void OnSetPrstPtr() override { m_pPres = NextPresentation(); }
     CWnd* ZoomBar() const { return m_pZoomBar; }
+    // The print dialog answered with what it offers (all pages, one copy).
+    int RunPrintDialog(CPrintInfo*, PrintChoice&) override {
+        ++printDialogs;
+        return IDOK;
+    }
+    int printDialogs = 0;
+    // The printable area a numerical print counts its rows in (after OnPreparePrinting).
+    void SetNumericalPage(const RECT& page) {
+        m_rcPrintPage = page;
+        m_nNumRowsHeight = page.bottom - page.top;
+    }
 
     // Lays the view out for a client of w x h on `dc` (the shared fonts made for it).
     void LayOutOn(CDC& dc, int w, int h) {

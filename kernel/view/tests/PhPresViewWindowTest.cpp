@@ -1,22 +1,30 @@
 // The presentation view's commands in a shown window: the zoom bar comes and goes with the zoom
-// mode and follows the span, and a context menu's choice reaches the view.
+// mode and follows the span, a context menu's choice reaches the view, and damaged span and zoom
+// states are opened, scrolled, zoomed, printed and exported.
 
 #include "kernel/view/tests/PhPresViewTestSupport.h"
 
 #include "framework/gui/FrameWnd.h"
 #include "framework/gui/MDIFrameWnd.h"
 #include "framework/gui/Menu.h"
+#include "framework/gui/Print.h"
 #include "framework/gui/ScrollBar.h"
 #include "framework/gui/StdIds.h"
+#include "framework/testsupport/MemorySettings.h"
+#include "framework/testsupport/TempDir.h"
+#include "kernel/export/PhTableExport.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QPrinter>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -99,6 +107,103 @@ TEST_F(PhPresViewWindow, ContextMenuChoiceReachesTheView) {
     EXPECT_TRUE(view->IsCursorShown(0));
     g_pick = 0;
     fw::UnregisterResourceModule("PresViewWindowTest");
+}
+
+// What every step relies on: first <= last <= count - 1, a known zoom mode, and in mode 2 marks
+// rising from 0 below the count.
+void ExpectSpanHolds(const CPhPresentation& pres, const char* what) {
+    EXPECT_LE(pres.m_dwFirst, pres.m_dwLast) << what;
+    EXPECT_LT(pres.m_dwLast, pres.m_dwCount) << what;
+    EXPECT_LE(pres.m_dwZoomMode, PH_ZOOM_MARKS) << what;
+    if (pres.m_dwZoomMode != PH_ZOOM_MARKS) return;
+    const std::span<const DWORD> marks = pres.GetZoomMarks();
+    ASSERT_GE(marks.size(), 2u) << what;
+    EXPECT_EQ(marks[0], 0u) << what;
+    for (size_t i = 1; i < marks.size(); ++i) {
+        EXPECT_GT(marks[i], marks[i - 1]) << what;
+        EXPECT_LT(marks[i], pres.m_dwCount) << what;
+    }
+}
+
+TEST(PhPresViewDamagedSpans, OpenScrollZoomPrintAndExport) {
+    struct Case {
+        const char* what;
+        DWORD first, last, mode;
+        std::vector<DWORD> marks;
+        DWORD wantFirst, wantLast, wantMode;
+    };
+    const Case cases[] = {
+        {"last past the count", 10, 500, PH_ZOOM_INTERVAL, {}, 10, 199, PH_ZOOM_INTERVAL},
+        {"first past last", 150, 100, PH_ZOOM_INTERVAL, {}, 0, 199, PH_ZOOM_NONE},
+        {"mode 2 with one mark", 0, 50, PH_ZOOM_MARKS, {0}, 0, 50, PH_ZOOM_INTERVAL},
+        {"unordered marks", 0, 120, PH_ZOOM_MARKS, {0, 120, 60}, 0, 120, PH_ZOOM_INTERVAL},
+        {"a mark past the count", 0, 100, PH_ZOOM_MARKS, {0, 100, 900}, 0, 100, PH_ZOOM_INTERVAL},
+        {"mode 5", 20, 80, 5, {}, 20, 80, PH_ZOOM_INTERVAL},
+    };
+    phtest::ResetPhLook();
+    fw::test::MemorySettings settings;
+    fw::test::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto graph = phtest::MakeWeekTimeGraph(3, 200);
+        graph->m_dwFirst = c.first;
+        graph->m_dwLast = c.last;
+        graph->m_dwZoomMode = c.mode;
+        if (!c.marks.empty()) graph->SetZoomMarks(c.marks);
+
+        auto* main = new CMDIFrameWnd;
+        ASSERT_TRUE(main->LoadFrame(0));
+        main->MoveWindow(0, 0, 1024, 700);
+        main->ShowWindow(SW_SHOW);
+        CCreateContext context;
+        context.m_pNewViewClass = RUNTIME_CLASS(TestPresView);
+        TestPresView::NextPresentation() = graph.get();
+        auto* child = new CMDIChildWnd;
+        ASSERT_TRUE(child->LoadFrame(0, WS_OVERLAPPEDWINDOW, main, &context));
+        TestPresView::NextPresentation() = nullptr;
+        child->ShowWindow(SW_SHOW);
+        child->MDIMaximize();
+        auto* view = dynamic_cast<TestPresView*>(child->GetDlgItem(AFX_IDW_PANE_FIRST));
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return view->GetGraphRenderCount() > 0; }));
+        EXPECT_EQ(graph->m_dwFirst, c.wantFirst);
+        EXPECT_EQ(graph->m_dwLast, c.wantLast);
+        EXPECT_EQ(graph->m_dwZoomMode, c.wantMode);
+        EXPECT_EQ(view->ZoomBar() != nullptr, c.wantMode != PH_ZOOM_NONE);
+
+        for (UINT code : {SB_LINERIGHT, SB_PAGERIGHT, SB_PAGELEFT, SB_LINELEFT, SB_THUMBTRACK}) {
+            view->OnHScroll(code, 150, nullptr);
+            ExpectSpanHolds(*graph, "scrolled");
+        }
+        view->ShowCursor(0);
+        view->ShowCursor(1);
+        for (UINT id : {48202u, 48203u, 48091u, 48203u}) {
+            view->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
+            ExpectSpanHolds(*graph, "zoomed");
+        }
+
+        graph->m_dwFirst = c.first; // damaged again before printing and exporting
+        graph->m_dwLast = c.last;
+        graph->m_dwZoomMode = c.mode;
+        if (!c.marks.empty()) graph->SetZoomMarks(c.marks);
+        CPrintInfo info;
+        QPrinter& printer = info.GetPrinter();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(dir.File("damaged.pdf")));
+        info.m_bHavePrinter = TRUE;
+        fw::PrintStepsOf<CPhPresView> steps(*view);
+        EXPECT_EQ(fw::PrintDocument(steps, info, "damaged"), fw::PrintResult::Printed);
+        ExpectSpanHolds(*graph, "printed");
+
+        graph->m_dwFirst = c.first;
+        graph->m_dwLast = c.last;
+        graph->m_dwZoomMode = c.mode;
+        EXPECT_EQ(ph::ExportValues(*graph, dir.File("damaged.dbf").c_str(), 0), 1);
+        ExpectSpanHolds(*graph, "exported");
+
+        main->DestroyWindow();
+        fw::FlushDestroyedWindows();
+    }
 }
 
 } // namespace

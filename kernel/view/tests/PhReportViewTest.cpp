@@ -193,6 +193,9 @@ TEST_F(ReportViewTest, PrintDialogRefusesWrongPageNumbersAndStaysOpen) {
         {"no copies", "1", "4", "0", false},
         {"not a number", "x", "4", "1", false},
         {"empty", "1", "", "1", false},
+        // The print loop numbers the printed pages in 16 bits: to x copies at most 65535.
+        {"to x copies past 65535", "1", "3", "30000", false},
+        {"a billion copies", "1", "3", "1000000000", false},
         {"a good range", "2", "3", "2", true},
     };
     for (const Case& c : cases) {
@@ -225,6 +228,23 @@ TEST_F(ReportViewTest, PrintDialogRefusesWrongPageNumbersAndStaysOpen) {
         }
         dlg.DestroyWindow();
     }
+}
+
+TEST_F(ReportViewTest, PrintDialogTakesUpTo65535PrintedPagesAndShowsThePrinter) {
+    CPrintInfo info;
+    info.m_pPD->SetPrinterName("Office");
+    CPhPrintDlg dlg(&info);
+    dlg.m_nFromPage = 1;
+    dlg.m_nToPage = 3;
+    ASSERT_TRUE(dlg.Create(IDD_PH_PRINT));
+    CString printer;
+    dlg.GetDlgItemText(IDC_PH_PRN_PRINTER, printer);
+    EXPECT_EQ(printer, "Office -> "); // the name and the location (none known for it)
+    dlg.SetDlgItemText(IDC_PH_PRN_COPIES, "21845");
+    dlg.OnOK();
+    EXPECT_EQ(dlg.GetEndCode(), IDOK);
+    EXPECT_EQ(dlg.m_nCopies, 21845);
+    dlg.DestroyWindow();
 }
 
 TEST_F(ReportViewTest, PrintDialogRunsModallyUntilPrint) {
@@ -372,7 +392,7 @@ TEST_F(ReportViewTest, PrintsTheChosenPagesOrNothing) {
         messages.Answer(IDOK);
         CPrintInfo info;
         PdfPrinter(info, pdf);
-        EXPECT_EQ(view.PrintReport(info), fw::PrintResult::Failed);
+        EXPECT_EQ(view.PrintView(info), fw::PrintResult::Failed);
         ASSERT_EQ(messages.Count(), 1u);
         EXPECT_NE(messages.Last().TextUtf8().find("Cannot print"), std::string::npos);
     }
