@@ -164,8 +164,14 @@ bool DbFieldFromType(const char* type, PHDBFIELD& field) {
     field.nDecimals = 0;
     switch (type[0]) {
     case 'A': {
-        const int width = fw::AtoiC(type + 1);
-        if (width < 0 || width > CDbFile::kMaxTextWidth) return false;
+        // Nothing but decimal digits after the letter.
+        const char* digits = type + 1;
+        const char* end = digits + std::strlen(digits);
+        unsigned width = 0;
+        const auto [stop, ec] = std::from_chars(digits, end, width);
+        if (digits == end || ec != std::errc() || stop != end ||
+            width > unsigned{CDbFile::kMaxTextWidth})
+            return false;
         field.cType = 'C';
         field.nWidth = static_cast<BYTE>(width);
         return true;
@@ -293,11 +299,6 @@ void CDbFile::Flush() {
     CFile::Flush();
 }
 
-void CDbFile::ThrowTruncated() const {
-    throw CFileException(CFileException::endOfFile, 0, GetFsPath(),
-                         "The table '" + GetFsPath() + "' ends before its last record");
-}
-
 // ---- structure -------------------------------------------------------------------------------
 
 int CDbFile::CreateDbStruct(std::span<const CString> names, std::span<const CString> types,
@@ -360,16 +361,17 @@ void CDbFile::CloseDbStruct() {
 int CDbFile::GetDbStruct(std::vector<CString>& names, std::vector<CString>& types, int* count,
                          int /*reserved*/) {
     Seek(0, begin);
+    const uint64_t length = GetLength();
     BYTE head[kHeaderSize];
-    if (Read(head, kHeaderSize) != kHeaderSize) ThrowTruncated();
+    if (length < kHeaderSize || Read(head, kHeaderSize) != kHeaderSize) return 0;
     const DbHeader header = DecodeHeader(head);
     if (header.headerLength < kMinHeaderLength || header.headerLength > kMaxHeaderLength ||
-        (header.headerLength - kMinHeaderLength) % kFieldSize != 0)
+        (header.headerLength - kMinHeaderLength) % kFieldSize != 0 || length < header.headerLength)
         return 0;
 
     const unsigned rest = header.headerLength - kHeaderSize; // descriptors and terminator
     std::vector<BYTE> bytes(rest);
-    if (Read(bytes.data(), rest) != rest) ThrowTruncated();
+    if (Read(bytes.data(), rest) != rest) return 0;
     if (bytes.back() != kTerminator) return 0;
 
     std::vector<PHDBFIELD> fields((rest - 1) / kFieldSize);
@@ -377,7 +379,8 @@ int CDbFile::GetDbStruct(std::vector<CString>& names, std::vector<CString>& type
         fields[i] = DecodeField(&bytes[kFieldSize * i]);
         if (ph::DbTypeFromField(fields[i].cType, 0).IsEmpty()) return 0;
     }
-    if (LayOut(fields) > header.recordLength) return 0;
+    // Every byte of a record belongs to its mark or to one field.
+    if (LayOut(fields) != header.recordLength) return 0;
 
     names.clear();
     types.clear();
@@ -430,7 +433,7 @@ int CDbFile::AddRecord() {
 int CDbFile::GetRecord() {
     if (m_record.empty()) return 0;
     const uint32_t n = Read(m_record.data(), m_dwRecordLength);
-    if (n != m_dwRecordLength) ThrowTruncated();
+    if (n != m_dwRecordLength) return 0; // the file ends inside the record
     return static_cast<BYTE>(m_record[0]) == kValidRecord ? 1 : 0;
 }
 
@@ -508,13 +511,6 @@ int CDbFile::PutNumber(int index, double v) {
     const PHDBFIELD* f = Field(index, 'N');
     if (!f) return 0;
     ph::FormatDbNumber(v, f->nWidth, f->nDecimals, FieldBytes(*f));
-    return 1;
-}
-
-int CDbFile::PutBlank(int index) {
-    const PHDBFIELD* f = Field(index, 0);
-    if (!f) return 0;
-    std::memset(FieldBytes(*f), kBlank, f->nWidth);
     return 1;
 }
 

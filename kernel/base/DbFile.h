@@ -27,7 +27,7 @@
 //   follows the last record.
 //
 // Column types, as callers describe columns:
-//   "A<n>"  C, width n (0-255), the text blank-padded
+//   "A<n>"  C, width n (0-255, decimal digits only), the text blank-padded
 //   "D"     D, width 8, the local date "%4d%02d%02d"
 //   "N"     N, width 8, 2 decimals, "%8.2f"
 //   "S"     L, width 1, "T" or "F"
@@ -89,8 +89,6 @@ public:
     // width characters when only decimals are lost; a number whose integer digits do not fit, or
     // that is not finite, is the overflow marker: the field full of "*".
     int PutNumber(int index, double v);
-    // The field full of blanks: no value (any type).
-    int PutBlank(int index);
     // Writes the record (first byte a blank) at the current position and counts it. The buffer
     // is not cleared: a field not put keeps the previous record's text.
     int AddRecord();
@@ -103,13 +101,13 @@ public:
     // --- Reading: GetDbStruct; GetNRecs times GetRecord and the Get* of the wanted fields.
     // Reads the header, descriptors and terminator from the file's start into names and
     // column types ("A<width>", "D", "N", "S"). 1; 0 for a structure this reader refuses: a
-    // header length below 33, above 33 + 32 x 256 or not 33 + 32 x fields, a missing terminator,
-    // an unknown type letter or fields that do not fit the record length. A file shorter than its
-    // header is a CFileException (endOfFile).
+    // file shorter than its header and descriptors, a header length below 33, above
+    // 33 + 32 x 256 or not 33 + 32 x fields, a missing terminator, an unknown type letter or a
+    // record length other than 1 + the widths.
     int GetDbStruct(std::vector<CString>& names, std::vector<CString>& types, int* count,
                     int reserved);
     // Reads the record at the current position: 1 when it is valid (first byte a blank), 0 when
-    // it is marked otherwise. A file that ends inside the record is a CFileException (endOfFile).
+    // it is marked otherwise or the file ends inside it.
     int GetRecord();
     // The reverse of the Put* for one field; 0 for a field of another type or an index outside.
     // C: trailing blanks removed, CR LF back to CR.
@@ -154,7 +152,6 @@ private:
     char* FieldBytes(const PHDBFIELD& field);
     // Writes the collected records at the position.
     void WritePending();
-    [[noreturn]] void ThrowTruncated() const;
 
     std::vector<PHDBFIELD> m_fields;
     DWORD m_dwRecords = 0;

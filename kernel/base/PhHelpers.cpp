@@ -2,6 +2,8 @@
 
 #include "framework/core/Exceptions.h"
 #include "framework/core/File.h"
+#include "framework/core/MessageService.h"
+#include "kernel/base/PhMessages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -250,10 +252,17 @@ const fw::StringResource kFileFilterStrings[] = {
     {IDS_PH_FILTER_COLORS, "Colour setup|*.ksc|"},
     {IDS_PH_FILTER_QUANTITIES, "Quantity setup|*.ksn|"},
     {IDS_PH_FILTER_TEXT, "Text file|*.txt|"},
+    {IDS_PH_CANNOT_WRITE, "Export|Cannot write the file %s"},
 };
 
 } // namespace
 
 std::span<const fw::StringResource> PhFileFilterStrings() {
     return kFileFilterStrings;
+}
+
+void PhCannotWriteMsg(const char* path) {
+    CString text;
+    text.Format(LoadChars(IDS_PH_CANNOT_WRITE), path ? path : "");
+    PropsMsg(text, MB_OK | MB_ICONEXCLAMATION);
 }

@@ -94,8 +94,16 @@ inline constexpr unsigned IDS_PH_FILTER_COLORS = 22163;
 inline constexpr unsigned IDS_PH_FILTER_QUANTITIES = 22164;
 inline constexpr unsigned IDS_PH_FILTER_TEXT = 22165;
 
-// The filter strings as the kernel's string table carries them, for its registration.
+// "Export|Cannot write the file %s": the one message of a file the user chose that could not be
+// written (the file itself then stays as it was).
+inline constexpr unsigned IDS_PH_CANNOT_WRITE = 22166;
+
+// The filter strings (and IDS_PH_CANNOT_WRITE) as the kernel's string table carries them, for its
+// registration.
 std::span<const fw::StringResource> PhFileFilterStrings();
+
+// Shows IDS_PH_CANNOT_WRITE for the path, with OK.
+void PhCannotWriteMsg(const char* path);
 
 // Runs the open (open non-zero) or save file dialog of the main window: the filter of string
 // `filterId` (IDS_PH_FILTER_ALL when 0) with its first entry chosen, the file-name field

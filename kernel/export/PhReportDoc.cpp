@@ -79,8 +79,8 @@ BOOL CPhReportDoc::ExportToFile(const char* path) {
     try {
         const std::vector<uint8_t> bytes = MakeExportText();
         fw::ReplaceFileContents(path, bytes.data(), bytes.size());
-    } catch (const std::exception& e) {
-        ReportSaveLoadException(path, &e, TRUE, 0);
+    } catch (const std::exception&) {
+        PhCannotWriteMsg(path);
         return FALSE;
     }
     return TRUE;

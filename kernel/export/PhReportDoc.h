@@ -53,7 +53,8 @@ public:
 
     // Writes the lines to a text file, columns padded to their tab stops, lines ended by CR LF,
     // text in the system's code page. The file is written aside and renamed over the old one;
-    // FALSE (and the user told) when it cannot be written.
+    // FALSE, the old file as it was and the user told (IDS_PH_CANNOT_WRITE), when it cannot be
+    // written.
     BOOL ExportToFile(const char* path);
     // The file's bytes.
     std::vector<uint8_t> MakeExportText() const;

@@ -16,26 +16,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
 
 constexpr fw::StringResource kStrings[] = {
-    {IDS_PH_EXPORT_FAILED, "Export to DBF|The table %s was not written.\n%s"},
-    {IDS_PH_EXPORT_COLUMNS, "A table holds at most 256 columns; this graph needs %d."},
-    {IDS_PH_EXPORT_STRUCT, "The graph's columns cannot be described as a dBase table."},
+    {IDS_PH_EXPORT_LEFT_OUT,
+     "Export to DBF|%d quantities did not fit into the table and were left out."},
     {IDS_PH_EXPORT_PROGRESS, "Export to DBF %s"},
 };
-
-CString FailureText(const char* path, const CString& reason) {
-    CString text;
-    text.Format(LoadChars(IDS_PH_EXPORT_FAILED), path ? path : "", reason.c_str());
-    return text;
-}
-
-void ShowFailure(const char* path, const CString& reason) {
-    PropsMsg(FailureText(path, reason), MB_OK | MB_ICONEXCLAMATION);
-}
 
 // The export's progress in the current sink's main line; Track gives false once the user
 // cancelled there.
@@ -65,32 +55,23 @@ private:
 
 enum class Outcome { written, cancelled };
 
-// Writes every record of the span into the table, unless the user cancels.
-Outcome WriteRecords(const CPhPresentation& prst, CDbFile& table, int coordColumns) {
-    DWORD first = prst.m_dwFirst;
-    DWORD last = prst.m_dwLast;
-    if (prst.m_dwFlags & PH_PRST_SHIFTED) {
-        ++first;
-        ++last;
-    }
-    const DWORD rows = last > first ? last - first : 0;
-    const int values = prst.GetValueCount();
-    std::vector<const CPhValue*> columns(static_cast<size_t>(values));
-    for (int i = 0; i < values; ++i) columns[static_cast<size_t>(i)] = prst.GetValue(i);
+// Writes every record of the span into the table, unless the user cancels. The first
+// `valueColumns` values have a column.
+Outcome WriteRecords(const CPhPresentation& prst, CDbFile& table, int coordColumns,
+                     int valueColumns) {
+    const ph::ExportRowSpan span = ph::ExportRows(prst);
+    const DWORD rows = span.end - span.first;
+    std::vector<const CPhValue*> columns(static_cast<size_t>(valueColumns));
+    for (int i = 0; i < valueColumns; ++i) columns[static_cast<size_t>(i)] = prst.GetValue(i);
 
     ExportProgress progress(rows);
     for (DWORD row = 0; row < rows; ++row) {
         if (!progress.Track(row)) return Outcome::cancelled;
-        const DWORD p = first + row;
+        const DWORD p = span.first + row;
         ph::PutDbCoordFields(prst, table, p);
-        for (int i = 0; i < values; ++i) {
-            const int field = coordColumns + i;
-            double number = 0.0;
+        for (int i = 0; i < valueColumns; ++i) {
             const CPhValue* value = columns[static_cast<size_t>(i)];
-            if (value && ph::ValueColumnNumber(*value, p, &number))
-                table.PutNumber(field, number);
-            else
-                table.PutBlank(field);
+            table.PutNumber(coordColumns + i, value ? ph::ValueColumnNumber(*value, p) : 0.0);
         }
         table.AddRecord();
     }
@@ -131,17 +112,14 @@ CString ValueColumnName(const CPhValue& value, int mode) {
     return digit < 0 ? CString("COF") : "COF" + name.Mid(digit);
 }
 
-bool ValueColumnNumber(const CPhValue& value, DWORD position, double* number) {
-    if (value.m_dwFlags & PH_VAL_BITS) {
-        *number = static_cast<double>(value.GetBits(position));
-        return true;
-    }
+double ValueColumnNumber(const CPhValue& value, DWORD position) {
+    // The whole 32 bits: a float would round sets above 2^24.
+    if (value.m_dwFlags & PH_VAL_BITS) return static_cast<double>(value.GetBits(position));
     float v = value.Get(position);
-    if (ISPWOFF(v)) return false;
+    if (ISPWOFF(v)) v = 0.0f;
     // The stored deviation from 1 back to the power factor, negative for the capacitive kind.
     if (value.m_dwFlags & PH_VAL_POWERFACTOR) v = v >= 0.0f ? 1.0f - v : -1.0f - v;
-    *number = v;
-    return true;
+    return v;
 }
 
 void MakeUniqueColumnNames(std::span<CString> names) {
@@ -163,28 +141,51 @@ void MakeUniqueColumnNames(std::span<CString> names) {
 
 // ---- the export ------------------------------------------------------------------------------
 
+ExportRowSpan ExportRows(const CPhPresentation& prst) {
+    int64_t first = prst.m_dwFirst;
+    int64_t end = prst.m_dwLast;
+    if (prst.m_dwFlags & PH_PRST_SHIFTED) {
+        ++first;
+        ++end;
+    }
+    end = std::min<int64_t>(end, prst.m_dwCount);
+    first = std::min(first, end);
+    return {DWORD(first), DWORD(end)};
+}
+
+namespace {
+
+int CoordColumnCount(const CPhPresentation& prst, int mode, std::vector<CString>& names,
+                     std::vector<CString>& types) {
+    return std::clamp(GetDbFieldNames(prst, names, types, mode), 0, kExportMaxColumns);
+}
+
+} // namespace
+
+int ValuesLeftOut(const CPhPresentation& prst) {
+    std::vector<CString> names(kExportMaxColumns), types(kExportMaxColumns);
+    const int coordColumns = CoordColumnCount(prst, GetTableExportMode(), names, types);
+    return std::max(0, prst.GetValueCount() - (kExportMaxColumns - coordColumns));
+}
+
 int ExportValues(CPhPresentation& prst, const char* path, int /*reserved*/) {
+    prst.NormaliseSpan();
     const int mode = GetTableExportMode();
     std::vector<CString> names(kExportMaxColumns), types(kExportMaxColumns);
-    const int coordColumns = GetDbFieldNames(prst, names, types, mode);
-    const int values = prst.GetValueCount();
-    const int columns = coordColumns + values;
-    if (columns > kExportMaxColumns) {
-        CString reason;
-        reason.Format(LoadChars(IDS_PH_EXPORT_COLUMNS), columns);
-        ShowFailure(path, reason);
-        return 0;
-    }
+    const int coordColumns = CoordColumnCount(prst, mode, names, types);
+    const int values = std::min(prst.GetValueCount(), kExportMaxColumns - coordColumns);
     for (int i = 0; i < values; ++i) {
         const CPhValue* value = prst.GetValue(i);
-        names[static_cast<size_t>(coordColumns + i)] = value ? ValueColumnName(*value, mode) : "";
+        CString name = value ? ValueColumnName(*value, mode) : CString();
+        if (name.IsEmpty()) name = CString(fw::FormatC("V%d", i + 1));
+        names[static_cast<size_t>(coordColumns + i)] = name;
         types[static_cast<size_t>(coordColumns + i)] = "N";
     }
+    const int columns = coordColumns + values;
     names.resize(static_cast<size_t>(columns));
     types.resize(static_cast<size_t>(columns));
     MakeUniqueColumnNames(names);
 
-    CString failure;
     {
         CWaitCursor wait;
         try {
@@ -192,23 +193,19 @@ int ExportValues(CPhPresentation& prst, const char* path, int /*reserved*/) {
             CDbFile table;
             fw::WriteAside aside(path, fw::WriteAside::kLockTarget);
             aside.Open(table);
-            if (!table.CreateDbStruct(names, types, 0)) {
-                failure = LoadChars(IDS_PH_EXPORT_STRUCT);
-            } else if (WriteRecords(prst, table, coordColumns) == Outcome::cancelled) {
-                return 0;
-            } else {
+            if (table.CreateDbStruct(names, types, 0)) {
+                if (WriteRecords(prst, table, coordColumns, values) == Outcome::cancelled) return 0;
                 table.UpdateDbStruct();
                 table.CloseDbStruct();
                 aside.Commit();
-                return 1;
+                return values < prst.GetValueCount() ? 2 : 1;
             }
-        } catch (const CFileException& e) {
-            failure = CString::FromUtf8(e.what());
-        } catch (const CMemoryException& e) {
-            failure = CString::FromUtf8(e.what());
+        } catch (const CFileException&) {
+        } catch (const CMemoryException&) {
+        } catch (const std::bad_alloc&) {
         }
     }
-    ShowFailure(path, failure);
+    PhCannotWriteMsg(path);
     return 0;
 }
 

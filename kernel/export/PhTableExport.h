@@ -5,11 +5,12 @@
 // PutDbCoordFields, kernel/model/PhTableColumns.h), then one numeric column per value, shown or
 // hidden.
 //
-// A value column is named as the value; in mode 2 a power factor is "COF" and its name from its
-// first digit on. Names are cut to the table's 10 characters and kept unique without regard to
-// case ("COF", "COF_2", ...). A value gives Get at the position; a power factor its cos phi
-// (1 - v for v >= 0, -1 - v below); a bit set its 32 bits as a whole number; a missing sample
-// leaves the field blank, so that no reading is made up for it.
+// A value column is named as the value ("V<n>" for a value without a name, n from 1); in mode 2 a
+// power factor is "COF" and its name from its first digit on. Names are cut to the table's 10
+// characters and kept unique without regard to case ("COF", "COF_2", ...). A value gives Get at
+// the position, 0 for a missing sample; a power factor then its cos phi (1 - v for v >= 0,
+// -1 - v below), so a missing one reads 1.00; a bit set its 32 bits as the exact whole number.
+// A table holds 256 columns: values beyond them are left out.
 
 #include "framework/core/Resources.h"
 #include "framework/core/String.h"
@@ -25,10 +26,9 @@ class CPhValue;
 // The presentation flag that moves the exported span one position later.
 inline constexpr DWORD PH_PRST_SHIFTED = 0x400;
 
-// Messages of a failed export and the progress line.
-inline constexpr unsigned IDS_PH_EXPORT_FAILED = 22170;
-inline constexpr unsigned IDS_PH_EXPORT_COLUMNS = 22171;
-inline constexpr unsigned IDS_PH_EXPORT_STRUCT = 22172;
+// "Export to DBF|%d quantities did not fit into the table and were left out." and the progress
+// line. A failed export shows IDS_PH_CANNOT_WRITE (PhHelpers.h).
+inline constexpr unsigned IDS_PH_EXPORT_LEFT_OUT = 22171;
 inline constexpr unsigned IDS_PH_EXPORT_PROGRESS = 22173;
 
 // The export's strings as the kernel's string table carries them.
@@ -45,12 +45,24 @@ inline constexpr DWORD kExportTrackRows = 4096;
 int GetTableExportMode();
 
 // Writes the presentation's table to the file at `path` (created or replaced; `reserved` is not
-// used). The table is written beside it and takes the file's place only when complete. Runs
-// with the wait cursor and the current sink's progress; its UserTrack can cancel. 1 when written;
-// 0 when the file cannot be written, the columns do not fit a table, a file operation fails or
-// the user cancelled: the file at `path` is then as it was, and every failure but the cancel
-// has been shown to the user.
+// used), after NormaliseSpan. The table is written beside it and takes the file's place only
+// when complete. Runs with the wait cursor and the current sink's progress; its UserTrack can
+// cancel. 1 when written; 2 when written without the values that did not fit (ValuesLeftOut);
+// 0 when the file cannot be written, a file operation fails or the user cancelled: the file at
+// `path` is then as it was, and every failure but the cancel has been shown to the user
+// (IDS_PH_CANNOT_WRITE).
 int ExportValues(CPhPresentation& prst, const char* path, int reserved);
+// How many of the presentation's values do not fit into a table beside its coordinate columns.
+int ValuesLeftOut(const CPhPresentation& prst);
+
+// The positions exported: first .. end - 1 (both bounds one later with PH_PRST_SHIFTED), never
+// past the position count.
+struct ExportRowSpan {
+    DWORD first = 0;
+    DWORD end = 0;
+    bool operator==(const ExportRowSpan&) const = default;
+};
+ExportRowSpan ExportRows(const CPhPresentation& prst);
 
 // The coordinate columns of the presentation in a mode (its GetDbFieldNames): names and field
 // column types into the first places; returns how many (never more than the places).
@@ -61,8 +73,8 @@ void PutDbCoordFields(const CPhPresentation& prst, CDbFile& table, DWORD positio
 
 // The column name of a value in a mode (before cutting and making it unique).
 CString ValueColumnName(const CPhValue& value, int mode);
-// The number a value puts into its column at a position; false for a missing sample.
-bool ValueColumnNumber(const CPhValue& value, DWORD position, double* number);
+// The number a value puts into its column at a position.
+double ValueColumnNumber(const CPhValue& value, DWORD position);
 // Cuts every name to 10 characters and renames a name met before (without regard to case) by
 // a suffix "_2", "_3", ... within the 10 characters.
 void MakeUniqueColumnNames(std::span<CString> names);

@@ -122,6 +122,11 @@ public:
     DWORD GetObjectStatus(int kind, int index) const;
 
     // --- Ranges and defaults
+    // Makes a stored span and zoom state hold, as the views, the printing and the export rely
+    // on: last visible <= count - 1 (0 without positions); first > last shows the whole axis in
+    // mode 0; mode 2 needs at least two marks rising strictly from 0 below the count, else it is
+    // mode 1, as is any mode above 2.
+    void NormaliseSpan();
     void SetAutoRange(int on);
     void SetBipolar(int on);
     void AutoSizeScales();
@@ -165,8 +170,7 @@ public:
     virtual void OnAssignHeader(CPhPrintHeader* header, int kind);
     // Table export (PhTableExport.h): the coordinate columns' names and field types in a mode,
     // how many (0 in the base); and the coordinate fields of a position in the current record.
-    virtual int GetDbFieldNames(std::span<CString> names, std::span<CString> types,
-                                int mode) const;
+    virtual int GetDbFieldNames(std::span<CString> names, std::span<CString> types, int mode) const;
     virtual void PutDbCoordFields(CDbFile* table, DWORD position) const;
 
     // --- Data
@@ -201,5 +205,4 @@ private:
     void LoadRecord(CArchive& ar);
     // After loading: element classes, indexes and the visible span checked (see the .cpp).
     void CheckLoaded() const;
-    void NormaliseSpan();
 };

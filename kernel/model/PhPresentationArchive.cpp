@@ -119,9 +119,20 @@ void CPhPresentation::CheckLoaded() const {
     }
 }
 
-// Keeps first <= last <= count - 1 (last 0 without positions), which every caller relies on.
 void CPhPresentation::NormaliseSpan() {
     const DWORD maxLast = m_dwCount ? m_dwCount - 1 : 0;
     m_dwLast = std::min(m_dwLast, maxLast);
-    m_dwFirst = std::min(m_dwFirst, m_dwLast);
+    if (m_dwFirst > m_dwLast) {
+        m_dwFirst = 0;
+        m_dwLast = maxLast;
+        m_dwZoomMode = PH_ZOOM_NONE;
+    }
+    if (m_dwZoomMode == PH_ZOOM_MARKS) {
+        const std::span<const DWORD> marks = GetZoomMarks();
+        bool pages = marks.size() >= 2 && marks[0] == 0;
+        for (size_t i = 1; pages && i < marks.size(); ++i)
+            pages = marks[i] > marks[i - 1] && marks[i] < m_dwCount;
+        if (!pages) m_dwZoomMode = PH_ZOOM_INTERVAL;
+    }
+    if (m_dwZoomMode > PH_ZOOM_MARKS) m_dwZoomMode = PH_ZOOM_INTERVAL;
 }

@@ -70,6 +70,8 @@ int CPhPresView::OnCreate(LPCREATESTRUCT cs) {
     }
     OnSetPrstPtr();
     if (m_pPres) {
+        // A span or zoom state read from a file may not hold; every step below relies on it.
+        m_pPres->NormaliseSpan();
         m_cursor = PHCURPOS{m_pPres->m_dwFirst, 0.0f};
         m_memCursor = m_cursor;
         OnCursorChange(m_cursor);

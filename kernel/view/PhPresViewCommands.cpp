@@ -174,9 +174,16 @@ bool ph::IntervalSpan(PosSpan& span, DWORD a, DWORD b, DWORD last, DWORD count) 
     const int64_t end = int64_t{count} - 1;
     int64_t lo = std::min(a, b);
     int64_t hi = std::min<int64_t>({std::max(a, b), last, end});
-    // Unsigned positions must not wrap: keep the interval inside the axis, two positions wide.
-    if (lo >= hi) lo = std::max<int64_t>(0, hi - 2);
-    if (lo >= hi) hi = std::min(end, lo + 2);
+    // Unsigned positions must not wrap: an interval two positions wide, or near the axis's start
+    // its first three positions.
+    if (lo >= hi) {
+        if (hi >= 2) {
+            lo = hi - 2;
+        } else {
+            lo = 0;
+            hi = std::min<int64_t>(2, end);
+        }
+    }
     span = PosSpan{DWORD(lo), DWORD(hi)};
     return true;
 }
@@ -591,7 +598,10 @@ void CPhPresView::OnExportValues() {
     CString path = PhGetProfilePath(PH_PATH_EXPORT);
     // The save form of the dialog: a chosen existing file is overwritten only when confirmed.
     if (!AskFileName(path, IDS_PH_FILTER_DBF, 0, 0)) return;
-    ph::ExportValues(*m_pPres, path, 0);
+    if (ph::ExportValues(*m_pPres, path, 0) != 2) return;
+    CString text;
+    text.Format(LoadChars(IDS_PH_EXPORT_LEFT_OUT), ph::ValuesLeftOut(*m_pPres));
+    PropsMsg(text, MB_OK | MB_ICONINFORMATION);
 }
 
 // --- Command states

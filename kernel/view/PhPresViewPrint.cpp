@@ -79,6 +79,7 @@ int CPhPresView::RunPrintDialog(CPrintInfo* pInfo, PrintChoice& choice) {
 
 BOOL CPhPresView::OnPreparePrinting(CPrintInfo* pInfo) {
     if (!pInfo || !m_pPres) return FALSE;
+    m_pPres->NormaliseSpan();
     m_nPrintCopies = 1;
     m_bNumericalPrint = m_pTextWnd != nullptr;
     const int setup = m_bNumericalPrint ? PH_PRINTER_REPORT : PH_PRINTER_GRAPH;

@@ -268,7 +268,6 @@ TEST(DbFile, PutRefusesAnotherTypeAndIndexesOutside) {
     EXPECT_EQ(table.PutLogical(1, 1), 0);
     EXPECT_EQ(table.PutField("x", 0, 2), 0);
     EXPECT_EQ(table.PutField("x", 0, -1), 0);
-    EXPECT_EQ(table.PutBlank(2), 0);
     CString text;
     float v = 0;
     EXPECT_EQ(table.GetText(1, text), 0);
@@ -285,9 +284,17 @@ TEST(DbFile, StructuresRefusedWriteNothing) {
         std::vector<CString> types;
     };
     const Case cases[] = {
-        {Strings({"A", "B"}), Strings({"N", "X"})}, {Strings({"A"}), Strings({"A256"})},
-        {Strings({"A"}), Strings({"A-1"})},         {Strings({"A"}), Strings({""})},
-        {Strings({"A", "B"}), Strings({"N"})},      {many, manyTypes},
+        {Strings({"A", "B"}), Strings({"N", "X"})},
+        {Strings({"A"}), Strings({"A256"})},
+        {Strings({"A"}), Strings({"A-1"})},
+        {Strings({"A"}), Strings({""})},
+        {Strings({"A"}), Strings({"A"})},
+        {Strings({"A"}), Strings({"Ax"})},
+        {Strings({"A"}), Strings({"A8x"})},
+        {Strings({"A"}), Strings({"A4294967304"})},
+        {Strings({"A"}), Strings({"A+8"})},
+        {Strings({"A", "B"}), Strings({"N"})},
+        {many, manyTypes},
     };
     for (const Case& c : cases) {
         fw::test::TempDir dir;
@@ -376,7 +383,7 @@ TEST(DbFile, ReadsBackWhatItWrote) {
         EXPECT_EQ(v, i * 0.5f);
         EXPECT_EQ(ok, i % 2 == 0 ? 1 : 0);
     }
-    EXPECT_THROW(table.GetRecord(), CFileException); // past the last record
+    EXPECT_EQ(table.GetRecord(), 0); // past the last record
 }
 
 TEST(DbFile, ReadsForeignFieldsByTheirOwnWidth) {
@@ -409,7 +416,7 @@ TEST(DbFile, ReadsForeignFieldsByTheirOwnWidth) {
     EXPECT_EQ(on, 0);
     table.GetNumber(0, &v);
     EXPECT_EQ(v, 0.0f);
-    EXPECT_THROW(table.GetRecord(), CFileException); // the header's third record is missing
+    EXPECT_EQ(table.GetRecord(), 0); // the header's third record is missing
 }
 
 TEST(DbFile, RefusesMalformedHeaders) {
@@ -435,6 +442,7 @@ TEST(DbFile, RefusesMalformedHeaders) {
         {"header length not 33 + 32 x fields", withLengths(66, 9)},
         {"257 fields", withLengths(33 + 32 * 257, 9)},
         {"fields past the record", withLengths(65, 8)},
+        {"record longer than its fields", withLengths(65, 12)},
         {"record length 0", withLengths(65, 0)},
         {"no terminator", noTerminator},
         {"unknown type", unknownType},
@@ -450,21 +458,19 @@ TEST(DbFile, RefusesMalformedHeaders) {
         EXPECT_EQ(count, -1) << c.what;
         EXPECT_EQ(table.GetRecord(), 0) << c.what; // no structure to read into
     }
-    // Cut inside the header or the descriptors: an end-of-file exception.
-    for (size_t size : {0u, 20u, 40u, 64u}) {
+    // Cut inside the header or the descriptors, or a header claiming more than the file holds.
+    Bytes claims = withLengths(33 + 32 * 256, 1 + 8 * 256);
+    claims.resize(100);
+    for (size_t size : {0u, 20u, 40u, 64u, 100u}) {
         fw::test::TempDir dir;
         const std::string path = dir.File("t.dbf");
-        Bytes b = Cat({Header(124, 1, 1, 0, 1, 9), field, Bytes{0x0D}});
+        Bytes b = size == 100u ? claims : Cat({Header(124, 1, 1, 0, 1, 9), field, Bytes{0x0D}});
         b.resize(size);
         WriteFile(path, b);
         CDbFile table(path.c_str(), CFile::modeRead);
         std::vector<CString> names, types;
-        int count = 0;
-        try {
-            table.GetDbStruct(names, types, &count, 0);
-            ADD_FAILURE() << "no exception for a file of " << size << " bytes";
-        } catch (const CFileException& e) {
-            EXPECT_EQ(e.m_cause, CFileException::endOfFile);
-        }
+        int count = -1;
+        EXPECT_EQ(table.GetDbStruct(names, types, &count, 0), 0) << size;
+        EXPECT_EQ(count, -1) << size;
     }
 }

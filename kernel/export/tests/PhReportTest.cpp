@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -112,17 +114,43 @@ TEST(PhReport, ExportWritesAlignedColumnsWithCrLf) {
     EXPECT_EQ(files, 1);
 }
 
-TEST(PhReport, ExportThatCannotWriteTellsTheUser) {
+TEST(PhReport, ExportThatCannotWriteTellsTheUserAndKeepsTheOldFile) {
+    constexpr const char* kModule = "PhReportWriteTest";
+    fw::RegisterResourceModule(kModule).AddStrings(PhFileFilterStrings());
     fw::test::TempDir dir;
-    const std::string path = dir.File("no-such-folder/report.txt");
     fw::test::ScriptedMessages messages;
-    messages.Answer(IDOK);
     CPhReportDoc doc;
-    doc.PrintText("line", 0);
-    EXPECT_FALSE(doc.ExportToFile(path.c_str()));
+    for (int i = 0; i < 1000; ++i) doc.PrintText("a line of the report that is long enough", 0);
+
+    const std::string missing = dir.File("no-such-folder/report.txt");
+    messages.Answer(IDOK);
+    EXPECT_FALSE(doc.ExportToFile(missing.c_str()));
     ASSERT_EQ(messages.Count(), 1u);
-    EXPECT_NE(messages.Last().TextUtf8().find("report.txt"), std::string::npos);
-    EXPECT_FALSE(CFile::Exists(path.c_str()));
+    EXPECT_EQ(messages.Last().CaptionUtf8(), "Export");
+    EXPECT_EQ(messages.Last().TextUtf8(), "Cannot write the file " + missing);
+    EXPECT_FALSE(CFile::Exists(missing.c_str()));
+
+    // The disk fills up (a file-size limit) while an earlier export is replaced.
+    const std::string path = dir.File("report.txt");
+    fw::ReplaceFileContents(path.c_str(), "old report\r\n", 12);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    messages.Answer(IDOK);
+    const BOOL written = doc.ExportToFile(path.c_str());
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(messages.Last().TextUtf8(), "Cannot write the file " + path);
+    EXPECT_EQ(ReadText(path), "old report\r\n");
+    int files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        ++files;
+    EXPECT_EQ(files, 1);
+    fw::UnregisterResourceModule(kModule);
 }
 
 TEST(PhReport, ExportCommandAsksForATextFileInTheExportFolder) {

@@ -1,6 +1,10 @@
 // The table export of a presentation's values: the coordinate columns of each kernel class and
 // column-name mode, the value columns (power factors, bit sets, missing samples, names), the
-// exported span, and an export that fails or is cancelled leaving the file as it was.
+// exported span, more values than a table holds, and an export that fails or is cancelled
+// leaving the file as it was.
+//
+// With KEX_DBF_CHECK_DIR set (the ctest of check_tables.py), some tables are left in that folder
+// with what an independent dBase reader must find in them.
 
 #include "kernel/export/PhTableExport.h"
 
@@ -24,8 +28,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -106,6 +112,19 @@ Table ReadTable(const std::string& path) {
     return t;
 }
 
+// Leaves a copy of the table for the independent readers with `expected`: a JSON object of
+// "fields" ([name, type letter, width, decimals] each), "records" (the header's count) and,
+// when given, "rows" (each field's value as a reader gives it: numbers, texts, dates as
+// "YYYY-MM-DD").
+void LeaveForReaders(const std::string& table, const char* name, const std::string& expected) {
+    const char* folder = std::getenv("KEX_DBF_CHECK_DIR");
+    if (!folder || !*folder) return;
+    const std::filesystem::path out = std::filesystem::path(folder) / name;
+    std::filesystem::copy_file(table, out.string() + ".dbf",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(out.string() + ".json") << expected << "\n";
+}
+
 std::vector<CString> Names(std::initializer_list<const char*> names) {
     return std::vector<CString>(names.begin(), names.end());
 }
@@ -124,7 +143,9 @@ protected:
         RegisterPresentationClasses();
         fw::RegisterClasses({RUNTIME_CLASS(CPhValueGraph), RUNTIME_CLASS(CPhEventSignal),
                              RUNTIME_CLASS(CPhTlgSignal)});
-        fw::RegisterResourceModule(kModule).AddStrings(PhTableExportStrings());
+        fw::ResourceModule& module = fw::RegisterResourceModule(kModule);
+        module.AddStrings(PhTableExportStrings());
+        module.AddStrings(PhFileFilterStrings());
     }
     void TearDown() override { fw::UnregisterResourceModule(kModule); }
 
@@ -183,33 +204,60 @@ TEST_F(TableExport, TimeGraphGivesDateAndTimeColumnsByMode) {
                   (std::vector<std::string>{"00:00:00", "00:15:00", "00:30:00", "00:45:00"}));
         EXPECT_EQ(t.Column(2),
                   (std::vector<std::string>{"  230.00", "  231.50", "  229.25", "  228.00"}));
+        if (c.mode && std::string(c.mode) == "en") {
+            LeaveForReaders(path, "time_graph_en",
+                            R"({"fields": [["DATE", "D", 8, 0], ["TIME", "C", 8, 0],
+                                           ["U1", "N", 8, 2]],
+                                "records": 4,
+                                "rows": [["2024-03-01", "00:00:00", 230.0],
+                                         ["2024-03-01", "00:15:00", 231.5],
+                                         ["2024-03-01", "00:30:00", 229.25],
+                                         ["2024-03-01", "00:45:00", 228.0]]})");
+        }
     }
 }
 
 TEST_F(TableExport, ValueColumnsOfPowerFactorsBitSetsAndMissingSamples) {
-    auto graph = QuarterHours(4, 0, 3);
+    auto graph = QuarterHours(5, 0, 4);
     const float none = PH_NOVALUE;
-    graph->AddValue(Value("cos2", {0.05f, -0.05f, none}, PH_VAL_POWERFACTOR | PH_VAL_LC));
-    graph->AddValue(Value("U", {-3.5f, none, 0.0f}));
-    graph->AddValue(Value("Ub", {-3.5f, 1e8f, -1e7f}, PH_VAL_BIPOLAR));
-    graph->AddValue(Value("cosL", {1.5f, 0.0f, 1.0f}, PH_VAL_POWERFACTOR));
+    graph->AddValue(Value("cos2", {0.05f, -0.05f, none, 0.0f}, PH_VAL_POWERFACTOR | PH_VAL_LC));
+    graph->AddValue(Value("U", {-3.5f, none, 0.0f, 1.0f}));
+    graph->AddValue(Value("Ub", {-3.5f, 1e8f, -1e7f, 1.0f}, PH_VAL_BIPOLAR));
+    graph->AddValue(Value("cosL", {1.5f, 0.0f, 1.0f, 1.0f}, PH_VAL_POWERFACTOR));
     auto* bits = new CPhValue;
     bits->m_dwFlags = PH_VAL_BITS | PH_VAL_SHOWN;
-    ASSERT_EQ(bits->AllocMem(3, 0, 0, 0, 0), 1);
-    bits->SetBits(0, 5);
-    bits->SetBits(1, 0xFFFF);
-    bits->SetBits(2, 0x80000000u);
+    ASSERT_EQ(bits->AllocMem(4, 0, 0, 0, 0), 1);
+    // A float holds whole numbers exactly only up to 2^24.
+    bits->SetBits(0, 255);
+    bits->SetBits(1, 1u << 24);
+    bits->SetBits(2, (1u << 24) + 1);
+    bits->SetBits(3, 0x80000000u);
     Name(bits, "DI");
     graph->AddValue(bits);
 
     const Table t = Export(*graph);
     EXPECT_EQ(t.names, Names({"DATUM", "CAS", "cos2", "U", "Ub", "cosL", "DI"}));
-    // A missing sample stays blank; a power factor beyond 1 reads -1 and gives 0.
-    EXPECT_EQ(t.Column(2), (std::vector<std::string>{"    0.95", "   -0.95", "        "}));
-    EXPECT_EQ(t.Column(3), (std::vector<std::string>{"    3.50", "        ", "    0.00"}));
-    EXPECT_EQ(t.Column(4), (std::vector<std::string>{"   -3.50", "********", "********"}));
-    EXPECT_EQ(t.Column(5), (std::vector<std::string>{"    0.00", "    1.00", "    0.00"}));
-    EXPECT_EQ(t.Column(6), (std::vector<std::string>{"    5.00", "65535.00", "********"}));
+    // A missing sample exports as 0, a missing power factor as 1; a power factor beyond 1 reads
+    // -1 and gives 0.
+    EXPECT_EQ(t.Column(2),
+              (std::vector<std::string>{"    0.95", "   -0.95", "    1.00", "    1.00"}));
+    EXPECT_EQ(t.Column(3),
+              (std::vector<std::string>{"    3.50", "    0.00", "    0.00", "    1.00"}));
+    EXPECT_EQ(t.Column(4),
+              (std::vector<std::string>{"   -3.50", "********", "********", "    1.00"}));
+    EXPECT_EQ(t.Column(5),
+              (std::vector<std::string>{"    0.00", "    1.00", "    0.00", "    0.00"}));
+    EXPECT_EQ(t.Column(6),
+              (std::vector<std::string>{"  255.00", "16777216", "16777217", "********"}));
+    LeaveForReaders(path, "value_columns",
+                    R"({"fields": [["DATUM", "D", 8, 0], ["CAS", "C", 8, 0], ["cos2", "N", 8, 2],
+                                   ["U", "N", 8, 2], ["Ub", "N", 8, 2], ["cosL", "N", 8, 2],
+                                   ["DI", "N", 8, 2]],
+                        "records": 4,
+                        "rows": [["2024-03-01", "00:00:00", 0.95, 3.5, -3.5, 0.0, 255.0],
+                                 ["2024-03-01", "00:15:00", -0.95, 0.0, null, 1.0, 16777216.0],
+                                 ["2024-03-01", "00:30:00", 1.0, 0.0, null, 0.0, 16777217.0],
+                                 ["2024-03-01", "00:45:00", 1.0, 1.0, 1.0, 0.0, null]]})");
 }
 
 TEST_F(TableExport, ColumnNamesAreCutAndKeptUnique) {
@@ -218,9 +266,10 @@ TEST_F(TableExport, ColumnNamesAreCutAndKeptUnique) {
         std::vector<CString> names;
     };
     const Case cases[] = {
-        {"cz",
-         Names({"DATUM", "CAS", "cos phi 2", "PF", "pf_2", "Napeti_faz", "Napeti_f_2", "cas_2"})},
-        {"vse", Names({"DAT", "CAS", "COF2", "COF", "COF_2", "Napeti_faz", "Napeti_f_2", "cas_2"})},
+        {"cz", Names({"DATUM", "CAS", "cos phi 2", "PF", "pf_2", "Napeti_faz", "Napeti_f_2",
+                      "cas_2", "V7", "V7_2"})},
+        {"vse", Names({"DAT", "CAS", "COF2", "COF", "COF_2", "Napeti_faz", "Napeti_f_2", "cas_2",
+                       "V7", "V7_2"})},
     };
     for (const Case& c : cases) {
         SetMode(c.mode);
@@ -231,6 +280,9 @@ TEST_F(TableExport, ColumnNamesAreCutAndKeptUnique) {
         graph->AddValue(Value("Napeti_fazove1", {1.0f}));
         graph->AddValue(Value("Napeti_fazove2", {1.0f}));
         graph->AddValue(Value("cas", {1.0f}));
+        // A value without a name is named by its number (from 1), before the rule above.
+        graph->AddValue(Value("", {1.0f}));
+        graph->AddValue(Value("V7", {1.0f}));
         EXPECT_EQ(Export(*graph).names, c.names) << c.mode;
     }
 }
@@ -288,7 +340,45 @@ TEST_F(TableExport, SpanOfTheExport) {
         EXPECT_EQ(t.names, Names({"DATUM", "CAS"}));
         EXPECT_EQ(t.records, c.times.size());
         EXPECT_EQ(t.Column(1), c.times) << c.first << ".." << c.last;
+        if (c.times.empty() && !c.flags)
+            LeaveForReaders(path, "empty_span",
+                            R"({"fields": [["DATUM", "D", 8, 0], ["CAS", "C", 8, 0]],
+                                "records": 0, "rows": []})");
     }
+
+    // The rows never pass the position count, whatever the span says.
+    struct RowCase {
+        DWORD count, first, last, flags;
+        ph::ExportRowSpan rows;
+    };
+    const RowCase rowCases[] = {
+        {3, 0, 10, 0, {0, 3}},
+        {3, 0, 2, PH_PRST_SHIFTED, {1, 3}},
+        {3, 5, 10, 0, {3, 3}},
+        {0, 0, 0, PH_PRST_SHIFTED, {0, 0}},
+    };
+    for (const RowCase& c : rowCases) {
+        auto graph = QuarterHours(c.count, c.first, c.last);
+        graph->m_dwFlags = c.flags;
+        EXPECT_EQ(ph::ExportRows(*graph), c.rows) << c.count << ": " << c.first << ".." << c.last;
+    }
+}
+
+TEST_F(TableExport, ValuesBeyondTheTableAreLeftOut) {
+    auto graph = QuarterHours(3, 0, 2);
+    for (int i = 0; i < 300; ++i) graph->AddValue(Value("V", {float(i), float(i) + 0.5f}));
+    EXPECT_EQ(ph::ValuesLeftOut(*graph), 46);
+    EXPECT_EQ(ph::ExportValues(*graph, path.c_str(), 0), 2);
+    const Table t = ReadTable(path);
+    ASSERT_EQ(t.names.size(), 256u);
+    EXPECT_EQ(t.names[2], "V");
+    EXPECT_EQ(t.names[255], "V_254");
+    EXPECT_EQ(t.rows.at(1).at(255), "  253.50");
+
+    std::string fields = R"([["DATUM", "D", 8, 0], ["CAS", "C", 8, 0])";
+    for (size_t i = 2; i < t.names.size(); ++i)
+        fields += R"(, [")" + t.names[i].str() + R"(", "N", 8, 2])";
+    LeaveForReaders(path, "columns_256", R"({"fields": )" + fields + R"(], "records": 2})");
 }
 
 TEST_F(TableExport, ProgressAndCancelThroughTheCurrentSink) {
@@ -342,24 +432,14 @@ TEST_F(TableExport, FailuresAreShownAndLeaveTheFileAsItWas) {
         messages.Answer(IDOK);
         EXPECT_EQ(ph::ExportValues(*graph, target.c_str(), 0), 0) << target;
         ASSERT_EQ(messages.Count(), 1u);
-        EXPECT_EQ(messages.Last().CaptionUtf8(), "Export to DBF");
-        EXPECT_NE(messages.Last().TextUtf8().find("The table " + target + " was not written."),
-                  std::string::npos)
-            << messages.Last().TextUtf8();
+        EXPECT_EQ(messages.Last().CaptionUtf8(), "Export");
+        EXPECT_EQ(messages.Last().TextUtf8(), "Cannot write the file " + target);
         EXPECT_EQ(messages.Last().style, MB_OK | MB_ICONEXCLAMATION);
         messages.Clear();
     }
     EXPECT_FALSE(std::filesystem::exists(missing));
     EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"folder.dbf"});
-
-    // Too many columns for a table: refused before any file is touched.
-    for (int i = 0; i < 255; ++i) graph->AddValue(Value("V", {1.0f}));
-    messages.Answer(IDOK);
-    EXPECT_EQ(ph::ExportValues(*graph, path.c_str(), 0), 0);
-    EXPECT_NE(messages.Last().TextUtf8().find("at most 256 columns; this graph needs 257"),
-              std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(TableExport, WriteFailureLeavesTheEarlierTable) {
@@ -384,8 +464,7 @@ TEST_F(TableExport, WriteFailureLeavesTheEarlierTable) {
 
     EXPECT_EQ(result, 0);
     ASSERT_EQ(messages.Count(), 1u);
-    EXPECT_NE(messages.Last().TextUtf8().find("Cannot write file"), std::string::npos)
-        << messages.Last().TextUtf8();
+    EXPECT_EQ(messages.Last().TextUtf8(), "Cannot write the file " + path);
     EXPECT_EQ(fw::ReadWholeFile(path.c_str()), good);
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"values.dbf"});
 }

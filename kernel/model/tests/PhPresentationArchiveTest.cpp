@@ -226,18 +226,28 @@ TEST_F(PhPresentationArchive, EveryTruncationIsAnError) {
     }
 }
 
-TEST_F(PhPresentationArchive, VisibleSpanKeptWithinThePositions) {
+TEST_F(PhPresentationArchive, StoredSpanAndZoomMadeToHold) {
+    // Three positions, marks 0 and 2 as stored in mode 2.
     struct Case {
-        DWORD first, last, wantFirst, wantLast;
+        DWORD mode, first, last;
+        DWORD wantMode, wantFirst, wantLast;
     };
-    const Case cases[] = {{1, 2, 1, 2}, {0, 9, 0, 2}, {5, 9, 2, 2}, {2, 1, 1, 1}};
+    const Case cases[] = {
+        {PH_ZOOM_MARKS, 1, 2, PH_ZOOM_MARKS, 1, 2},
+        {PH_ZOOM_MARKS, 0, 9, PH_ZOOM_MARKS, 0, 2},   // last past the count
+        {PH_ZOOM_INTERVAL, 5, 9, PH_ZOOM_NONE, 0, 2}, // first past the last: the whole axis
+        {PH_ZOOM_INTERVAL, 2, 1, PH_ZOOM_NONE, 0, 2},
+        {5, 1, 2, PH_ZOOM_INTERVAL, 1, 2}, // no such mode
+    };
     for (const Case& c : cases) {
         Small s;
+        s.zoomMode = c.mode;
         s.first = c.first;
         s.last = c.last;
         auto loaded = Load(SmallBytes(s));
         ASSERT_TRUE(loaded);
-        EXPECT_EQ(loaded->m_dwFirst, c.wantFirst) << c.first << ".." << c.last;
-        EXPECT_EQ(loaded->m_dwLast, c.wantLast) << c.first << ".." << c.last;
+        EXPECT_EQ(loaded->m_dwZoomMode, c.wantMode) << c.mode << ": " << c.first << ".." << c.last;
+        EXPECT_EQ(loaded->m_dwFirst, c.wantFirst) << c.mode << ": " << c.first << ".." << c.last;
+        EXPECT_EQ(loaded->m_dwLast, c.wantLast) << c.mode << ": " << c.first << ".." << c.last;
     }
 }

@@ -7,7 +7,14 @@
 #include "framework/core/Resources.h"
 #include "framework/gui/CmdUI.h"
 #include "framework/gui/Menu.h"
+#include "framework/testsupport/MemorySettings.h"
+#include "framework/testsupport/ScriptedDialogs.h"
+#include "framework/testsupport/ScriptedMessages.h"
+#include "framework/testsupport/TempDir.h"
+#include "kernel/base/PhHelpers.h"
 #include "kernel/dialogs/PhPanelSelDlg.h"
+#include "kernel/base/DbFile.h"
+#include "kernel/export/PhTableExport.h"
 
 #include <gtest/gtest.h>
 
@@ -104,8 +111,9 @@ TEST(PhPresViewZoom, IntervalNeverWrapsBelowPositionZero) {
     EXPECT_EQ(s, (PosSpan{20, 500}));
     ASSERT_TRUE(ph::IntervalSpan(s, 40, 40, 999, 1000));
     EXPECT_EQ(s, (PosSpan{38, 40}));
+    // Both ends below 2: the first three positions (as far as the axis goes).
     ASSERT_TRUE(ph::IntervalSpan(s, 1, 1, 999, 1000));
-    EXPECT_EQ(s, (PosSpan{0, 1}));
+    EXPECT_EQ(s, (PosSpan{0, 2}));
     ASSERT_TRUE(ph::IntervalSpan(s, 0, 0, 999, 1000));
     EXPECT_EQ(s, (PosSpan{0, 2}));
     ASSERT_TRUE(ph::IntervalSpan(s, 0, 0, 1, 2));
@@ -331,6 +339,33 @@ TEST_F(PhPresViewCommands, CursorToTheMaximumShowsTheCursorThere) {
     Command(48093);
     EXPECT_TRUE(view.IsCursorShown(0));
     EXPECT_EQ(view.GetCursor(0).dwPos, expected);
+}
+
+TEST_F(PhPresViewCommands, ExportCommandTellsOfTheValuesLeftOut) {
+    fw::test::MemorySettings settings;
+    auto& m = fw::RegisterResourceModule("PresViewCommandsTest", fw::ModuleRole::Library);
+    m.AddStrings(PhFileFilterStrings());
+    m.AddStrings(PhTableExportStrings());
+    for (int i = 0; i < 297; ++i)
+        phtest::AddValue(pres, "W", 0, 10, 0x0000FF, [](DWORD p) { return p; });
+    fw::test::TempDir dir;
+    const std::string path = dir.File("many.dbf");
+    fw::test::ScriptedDialogs dialogs;
+    fw::test::ScriptedMessages messages;
+    dialogs.AnswerFile(path.c_str());
+    messages.Answer(IDOK);
+    Command(48196);
+    ASSERT_EQ(dialogs.FileRequests().size(), 1u);
+    EXPECT_EQ(dialogs.FileRequests()[0].filters.at(0).label, "Files DBF");
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().CaptionUtf8(), "Export to DBF");
+    EXPECT_EQ(messages.Last().TextUtf8(),
+              "44 quantities did not fit into the table and were left out.");
+    CDbFile table(path.c_str(), CFile::modeRead);
+    std::vector<CString> names, types;
+    int count = 0;
+    ASSERT_EQ(table.GetDbStruct(names, types, &count, 0), 1);
+    EXPECT_EQ(count, 256); // 300 values, no coordinate columns
 }
 
 TEST_F(PhPresViewCommands, UnhandledCommandsAreNotTaken) {
