@@ -38,7 +38,7 @@ void CPhPresView::OnModifyPrintTitle(CPhPrintHeader* header, int page) {
 
 void CPhPresView::OnSetPrstPtr() {}
 
-int CPhPresView::OnGetAdditionalTitle(char*) {
+int CPhPresView::OnGetAdditionalTitle(CString&) {
     return 0;
 }
 
@@ -48,8 +48,8 @@ void CPhPresView::OnCursorChange(const PHCURPOS& position) {
     if (auto* fazor = dynamic_cast<CFazorWnd*>(m_pFazorWnd)) fazor->OnCursorChanged(position);
 }
 
-void CPhPresView::GetFileName(char* path) {
-    if (path) path[0] = '\0';
+void CPhPresView::GetFileName(CString& path) {
+    path.Empty();
 }
 
 int CPhPresView::GetGraphSubMenuNo() {

@@ -15,10 +15,10 @@
 
 #include "framework/core/Resources.h"
 #include "framework/gui/View.h"
-#include "kernel/view/PhCursorView.h"
-#include "kernel/view/PhPresViewLayout.h"
 #include "kernel/model/PhPrintLine.h"
 #include "kernel/model/PhValue.h"
+#include "kernel/view/PhCursorView.h"
+#include "kernel/view/PhPresViewLayout.h"
 
 #include <memory>
 #include <span>
@@ -57,7 +57,7 @@ bool IntervalSpan(PosSpan& span, DWORD a, DWORD b, DWORD last, DWORD count);
 // Menu 20000: the view's six context submenus (0 Panels, 1 Quantities, 2 Graphs, 3 Time graphs,
 // 4 Signals, 5 Scale), for the kernel's resource module.
 void AddPresViewMenu(fw::ResourceModule& module);
-// Inline names of the view's commands and the panel choice texts (22132 .. 22135).
+// The panel choice texts (22132 .. 22135) and the prompts of the view's commands.
 std::span<const fw::StringResource> PresViewStrings();
 
 // Hit kinds of GetClickOb.
@@ -87,13 +87,13 @@ public:
     virtual void OnModifyPrintTitle(CPhPrintHeader* header, int page);
     // Sets m_pPres to the document's presentation; nothing in the base.
     virtual void OnSetPrstPtr();
-    // Writes an addition to the window title; 0 (nothing written) in the base.
-    virtual int OnGetAdditionalTitle(char* text);
+    // Fills an addition to the window title and returns non-zero; 0 (nothing filled) in the base.
+    virtual int OnGetAdditionalTitle(CString& text);
     virtual void OnSetActive();
     // After every change of the cursor's position and when it is shown or hidden.
     virtual void OnCursorChange(const PHCURPOS& position);
     // The object file that holds the presentation's record; empty in the base.
-    virtual void GetFileName(char* path);
+    virtual void GetFileName(CString& path);
     // The submenu of menu 20000 for the plot's context menu: 2 "Graphs".
     virtual int GetGraphSubMenuNo();
 

@@ -100,7 +100,8 @@ bool ph::ZoomInSpan(PosSpan& span, bool cursorShown, DWORD cursor) {
 
 bool ph::ZoomOutSpan(PosSpan& span, DWORD count) {
     const int64_t first = span.first, last = span.last, end = int64_t{count} - 1;
-    const int64_t h = std::max<int64_t>(0, last - first) / 2;
+    // At least one position each way: a span of 0 or 1 widens too.
+    const int64_t h = std::max<int64_t>(1, std::max<int64_t>(0, last - first) / 2);
     if (end <= 0) {
         span = PosSpan{0, 0};
         return true;
@@ -490,7 +491,8 @@ void CPhPresView::OnShowMaxSum() {
 
 void CPhPresView::OnShowRaster() {
     if (!m_pPres) return;
-    if (m_nGridScale >= 0)
+    // Without a scale there is no grid to draw: the mode stays off.
+    if (m_nGridScale >= 0 || m_pPres->GetScaleCount() == 0)
         m_nGridScale = -1;
     else
         m_nGridScale =
@@ -500,7 +502,8 @@ void CPhPresView::OnShowRaster() {
 
 void CPhPresView::OnShowBand() {
     if (!m_pPres) return;
-    m_nZoneScale = m_nZoneScale >= 0 ? -1 : FirstSelectedScale(*m_pPres);
+    m_nZoneScale =
+        m_nZoneScale >= 0 || m_pPres->GetScaleCount() == 0 ? -1 : FirstSelectedScale(*m_pPres);
     RepaintPlotNow();
 }
 
@@ -537,11 +540,15 @@ void CPhPresView::OnSetBipolar() {
 
 void CPhPresView::OnChangeStyle() {
     if (!m_pPres) return;
+    // The graph layout with graph colours becomes the signal layout with signal colours, any
+    // signal layout the graph layout; other flags (a telegram's) stay as they are.
     DWORD& disp = m_pPres->m_dwDispFlags;
-    if (disp & PH_DISPLAY_SIGNAL)
-        disp &= ~(PH_DISPLAY_SIGNAL | PH_DISPLAY_SIGNALSCHEME);
+    if (disp == 0)
+        disp = PH_DISPLAY_SIGNAL | PH_DISPLAY_SIGNALSCHEME;
+    else if (disp & PH_DISPLAY_SIGNAL)
+        disp = 0;
     else
-        disp |= PH_DISPLAY_SIGNAL | PH_DISPLAY_SIGNALSCHEME;
+        return;
     ReLayOutAndRepaint(false);
 }
 
@@ -587,10 +594,9 @@ void CPhPresView::OnShowFazor() {
 
 void CPhPresView::OnValCmts() {
     if (!m_pPres || EditGraphPozn(m_pPres->m_pValues, 1) != 1) return;
-    char path[1024] = {};
+    CString path;
     GetFileName(path);
-    path[sizeof path - 1] = '\0';
-    if (path[0]) m_pPres->SaveCmtsToDisk(path);
+    if (!path.IsEmpty()) m_pPres->SaveCmtsToDisk(path);
 }
 
 void CPhPresView::OnExportValues() {

@@ -7,17 +7,21 @@
 #include "framework/core/Resources.h"
 #include "framework/gui/CmdUI.h"
 #include "framework/gui/Menu.h"
+#include "framework/gui/MenuResources.h"
+#include "framework/tests/DialogTestKit.h"
 #include "framework/testsupport/MemorySettings.h"
 #include "framework/testsupport/ScriptedDialogs.h"
 #include "framework/testsupport/ScriptedMessages.h"
 #include "framework/testsupport/TempDir.h"
 #include "kernel/base/PhHelpers.h"
+#include "kernel/dialogs/PhCmtsDlg.h"
 #include "kernel/dialogs/PhPanelSelDlg.h"
 #include "kernel/base/DbFile.h"
 #include "kernel/export/PhTableExport.h"
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -58,9 +62,16 @@ TEST(PhPresViewZoom, ZoomOutDoublesUntilTheWholeAxis) {
         bool whole;
     };
     const Case cases[] = {
-        {{100, 150}, 1000, {75, 175}, false}, {{10, 30}, 1000, {0, 40}, false},
-        {{0, 600}, 1000, {0, 999}, true},     {{950, 990}, 1000, {919, 999}, false},
-        {{500, 998}, 1000, {3, 999}, false},  {{400, 998}, 1000, {0, 999}, true},
+        {{100, 150}, 1000, {75, 175}, false},
+        {{10, 30}, 1000, {0, 40}, false},
+        {{0, 600}, 1000, {0, 999}, true},
+        {{950, 990}, 1000, {919, 999}, false},
+        {{500, 998}, 1000, {3, 999}, false},
+        {{400, 998}, 1000, {0, 999}, true},
+        // A span of 0 or 1 still widens, by one position each way.
+        {{0, 1}, 1000, {0, 4}, false},
+        {{0, 0}, 1000, {0, 4}, false},
+        {{500, 501}, 1000, {499, 502}, false},
     };
     for (const Case& c : cases) {
         PosSpan s = c.from;
@@ -295,11 +306,35 @@ TEST_F(PhPresViewCommands, DisplayModeToggles) {
     pres.SelectScale(1, 1);
     Command(48088);
     EXPECT_EQ(view.m_nGridScale, 1);
-    // Graph and signal layout.
-    Command(48166);
-    EXPECT_EQ(pres.m_dwDispFlags & 0x5u, 0x5u);
-    Command(48166);
-    EXPECT_EQ(pres.m_dwDispFlags & 0x5u, 0u);
+    // Graph and signal layout: 0 becomes 5, any signal layout 0, other flags (a telegram's 6)
+    // stay.
+    const std::pair<DWORD, DWORD> styles[] = {{0, 5}, {5, 0}, {1, 0}, {7, 0}, {6, 6}, {4, 4}};
+    for (const auto& [from, to] : styles) {
+        pres.m_dwDispFlags = from;
+        Command(48166);
+        EXPECT_EQ(pres.m_dwDispFlags, to) << from;
+    }
+}
+
+TEST(PhPresViewCommandsNoScales, GridAndZoneStayOff) {
+    phtest::ResetPhLook();
+    CPhPresentation pres;
+    pres.AllocEmpty();
+    phtest::AddValue(
+        pres, "DI", -1, 100, 0x0000FF, [](DWORD p) { return p & 3; }, PH_VAL_SHOWN | PH_VAL_BITS);
+    phtest::AddShownPanel(pres, "Inputs", {0});
+    phtest::SetAxis(pres, 100);
+    phtest::TestPresView view{&pres};
+    fw::RecordingDC dc;
+    for (DWORD disp : {DWORD{0}, DWORD{5}}) {
+        pres.m_dwDispFlags = disp;
+        view.LayOutOn(dc, 800, 600);
+        view.OnCmdMsg(48088, CN_COMMAND, nullptr, nullptr);
+        view.OnCmdMsg(48151, CN_COMMAND, nullptr, nullptr);
+        EXPECT_EQ(view.m_nGridScale, -1) << disp;
+        EXPECT_EQ(view.m_nZoneScale, -1) << disp;
+        view.OnDraw(&dc); // nothing is painted on a scale that is not there
+    }
 }
 
 TEST_F(PhPresViewCommands, PanelChoiceListsUnshownPanelsAndAcceptsUpToTheFreePlaces) {
@@ -366,6 +401,65 @@ TEST_F(PhPresViewCommands, ExportCommandTellsOfTheValuesLeftOut) {
     int count = 0;
     ASSERT_EQ(table.GetDbStruct(names, types, &count, 0), 1);
     EXPECT_EQ(count, 256); // 300 values, no coordinate columns
+}
+
+TEST_F(PhPresViewCommands, EveryCommandOfTheMenusHasItsPrompt) {
+    auto& m = fw::RegisterResourceModule("PresViewCommandsTest", fw::ModuleRole::Library);
+    ph::AddPresViewMenu(m);
+    const fw::MenuResource* menu = fw::FindResource<fw::MenuResource>(20000);
+    ASSERT_NE(menu, nullptr);
+    std::vector<UINT> ids{48108, 48153}; // the plug-ins' menus carry these two
+    std::function<void(const std::vector<fw::MenuItemResource>&)> walk =
+        [&](const std::vector<fw::MenuItemResource>& items) {
+            for (const fw::MenuItemResource& item : items) {
+                if (item.id >= 48085 && item.id <= 48209) ids.push_back(item.id);
+                walk(item.popup);
+            }
+        };
+    walk(menu->items);
+    EXPECT_GT(ids.size(), 30u);
+    for (UINT id : ids) {
+        if (id >= 48116 && id <= 48118) continue; // the time view's own (its test)
+        CString prompt;
+        EXPECT_TRUE(fw::LoadResString(id, prompt) && !prompt.IsEmpty()) << id;
+    }
+    CString bipolar;
+    ASSERT_TRUE(fw::LoadResString(48108, bipolar));
+    EXPECT_EQ(bipolar, "Bipolar");
+}
+
+// A record view whose object file has a long path.
+class LongPathView final : public phtest::TestPresView {
+public:
+    using TestPresView::TestPresView;
+    void GetFileName(CString& path) override {
+        path = CString(std::string(2000, 'p').c_str());
+        ++asked;
+    }
+    int OnGetAdditionalTitle(CString& text) override {
+        text = CString(std::string(2000, 't').c_str());
+        return 1;
+    }
+    int asked = 0;
+};
+
+TEST_F(PhPresViewCommands, LongFileNamesAndTitlesAreWholeTexts) {
+    fw::test::TemplateModule templates("PresViewCommentsTest");
+    AddPhCommentsTemplate(*templates);
+    LongPathView longView(&pres);
+    std::deque<std::function<void()>> ok;
+    ok.push_back([] {
+        CWnd* dlg = CWnd::FromHandle(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        fw::test::Click(*dlg, IDOK);
+    });
+    fw::test::RunModal(
+        [&] { return INT_PTR(longView.OnCmdMsg(48110, CN_COMMAND, nullptr, nullptr)); },
+        std::move(ok));
+    EXPECT_EQ(longView.asked, 1);
+    CString title;
+    EXPECT_EQ(static_cast<CPhPresView&>(longView).OnGetAdditionalTitle(title), 1);
+    EXPECT_EQ(title.GetLength(), 2000);
 }
 
 TEST_F(PhPresViewCommands, UnhandledCommandsAreNotTaken) {
