@@ -158,8 +158,9 @@ public:
     // Control id.
     int GetDlgCtrlID() const;
     int SetDlgCtrlID(int nID);
-    // The child window (at any depth) with that control id, or null.
-    CWnd* GetDlgItem(int nID) const;
+    // The child window (at any depth) with that control id, or null. A window that keeps some
+    // of its children out of reach overrides it; the other lookups by id go through it.
+    virtual CWnd* GetDlgItem(int nID) const;
 
     // Texts (code-page bytes; converted at the widget). A window whose text lives elsewhere
     // (the status bar's first pane) overrides the first two.

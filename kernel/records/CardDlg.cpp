@@ -186,6 +186,35 @@ BOOL CCardDlg::CanLoadAll() const {
     return ph::CanLoadAll(m_cards.Count(), controls) ? TRUE : FALSE;
 }
 
+int CCardDlg::CardHolding(const QWidget* widget) const {
+    const QWidget* self = GetSafeHwnd();
+    for (; widget && widget != self; widget = widget->parentWidget()) {
+        for (size_t i = 0; i < m_children.size(); ++i) {
+            if (m_children[i] && m_children[i]->GetSafeHwnd() == widget) return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+CWnd* CCardDlg::GetDlgItem(int nID) const {
+    QWidget* self = GetSafeHwnd();
+    if (!self) return nullptr;
+    CWnd* best = nullptr;
+    int bestRank = 3;
+    for (QWidget* w : self->findChildren<QWidget*>()) {
+        CWnd* wnd = CWnd::FromHandle(w);
+        if (!wnd || wnd->GetDlgCtrlID() != nID) continue;
+        const int card = CardHolding(w);
+        const int rank = card < 0 ? 0 : card == m_cards.Current() ? 1 : m_bAllLoaded ? 2 : 3;
+        if (rank < bestRank) {
+            best = wnd;
+            bestRank = rank;
+            if (rank == 0) break;
+        }
+    }
+    return best;
+}
+
 BOOL CCardDlg::LoadContAll() {
     if (!CanLoadAll()) return FALSE;
     m_bAllLoaded = TRUE;

@@ -1,8 +1,9 @@
 #pragma once
 // CCardDlg: a dialog with several cards (pages) behind hand-drawn tabs in one or more rows.
 // Each card is a dialog template built as a hidden child dialog (CDialogChild) in the page
-// area; only the current card's child is shown. Every control of every card lives inside this
-// dialog, so the settings code reaches all of them by id (GetDlgItem searches the children).
+// area; only the current card's child is shown. GetDlgItem finds the dialog's own controls and
+// the current card's; the controls of the other cards (parked in their hidden child dialogs)
+// are found only while all are loaded (LoadContAll), so that cards may share control ids.
 // The card state and the tab geometry are in CardLayout.h; painting is PaintCardTabs.
 
 #include "framework/gui/Dialog.h"
@@ -12,6 +13,7 @@
 #include <vector>
 
 class CCardDlg;
+class QWidget;
 
 // The hidden child dialog of one card: forwards its controls' commands, horizontal scroll
 // notifications and owner-draw requests to the card dialog once that has started, answers item
@@ -56,7 +58,7 @@ public:
     void ChangeID();
     BOOL LoadCont(int nPosition);
     BOOL UnLoadCont(int nPosition);
-    // All cards' controls are always reachable here; these only keep the all-loaded flag.
+    // While all are loaded, GetDlgItem reaches every card's controls.
     BOOL LoadContAll();
     BOOL UnLoadContAll();
     BOOL CanLoadAll() const;
@@ -73,6 +75,9 @@ public:
     const ph::CardState& Cards() const { return m_cards; }
     const ph::CardGeometry& Geometry() const { return m_geometry; }
     CDialogChild* Child(int nPosition) const;
+
+    // The dialog's own control, else the current card's, else (all loaded) another card's.
+    CWnd* GetDlgItem(int nID) const override;
 
     // Asked before the current card is left; FALSE keeps it.
     virtual BOOL NotifyPreChange(int nOrder);
@@ -92,6 +97,8 @@ protected:
 private:
     friend class CDialogChild;
     void ChildGone(CDialogChild* child);
+    // The position of the card whose child dialog holds the widget (or is it), -1 for none.
+    int CardHolding(const QWidget* widget) const;
     // Places the tabs and the cards for the page area's present position.
     void PlaceCards();
     void InvalidateTabs();

@@ -136,14 +136,22 @@ void CKexalDoc::DoCreateReport(int kind, int bShow, int headerKind, void* param)
 
     OnCreateReport(kind, param);
 
+    // A report that gets no window is dropped: nothing could show, print or close it, and a
+    // later request makes a new one.
+    auto drop = [this, report](CKexalDocTemplate* owner) {
+        if (owner) owner->RemoveDocument(report);
+        report->SetCreator(nullptr);
+        m_pReportDoc = nullptr;
+        delete report;
+    };
     CKexalDocTemplate* tmpl = GetDeviceTemplate(KEXAL_DOCTYPE_REPORT);
-    if (!tmpl) return; // the report stays attached and nothing is shown
+    if (!tmpl) return drop(nullptr);
     tmpl->AddDocument(report);
     const BOOL autoDelete = report->m_bAutoDelete;
     report->m_bAutoDelete = FALSE;
     CFrameWnd* frame = tmpl->CreateNewFrame(report, nullptr);
     report->m_bAutoDelete = autoDelete;
-    if (!frame) return;
+    if (!frame) return drop(tmpl);
     tmpl->InitialUpdateFrame(frame, report, bShow ? TRUE : FALSE);
     if (bShow) return;
     // Print at once and close: destroying the frame ends the report, which tells this

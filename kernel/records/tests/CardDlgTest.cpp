@@ -22,6 +22,9 @@ constexpr UINT kCardBase = 30110; // cards 30110 … 30114: edit 30120 + i, butt
 constexpr UINT kMissingCard = 30199;
 constexpr int kPageArea = 21015;
 constexpr int kSideButton = 30150;
+constexpr UINT kSharedCardA = 30116;
+constexpr UINT kSharedCardB = 30117;
+constexpr int kSharedEdit = 30160;
 
 class CardTemplates : public ::testing::Test {
 protected:
@@ -33,6 +36,15 @@ protected:
             row->addWidget(b.Button(kSideButton, "Side"));
             b.SetLayout(row, true);
         });
+        // Two cards whose edits share one id.
+        for (UINT id : {kSharedCardA, kSharedCardB}) {
+            module.AddString(id, "Shared");
+            fw::AddDialogTemplate(module, id, "Shared", [](fw::DialogBuilder& b) {
+                auto* col = new QVBoxLayout;
+                col->addWidget(b.Edit(kSharedEdit));
+                b.SetLayout(col, false);
+            });
+        }
         for (int i = 0; i < 5; ++i) {
             const std::string caption = "Card " + std::to_string(i);
             module.AddString(kCardBase + i, caption);
@@ -115,10 +127,20 @@ TEST_F(CardTemplates, OpensOnTheFirstCardWithEveryControlReachable) {
     EXPECT_EQ(dlg->GetCurrent(), 0);
     EXPECT_EQ(dlg->ShownCard(), 0);
     EXPECT_FALSE(dlg->InStart());
+    // The dialog's own controls and the current card's are found; the parked cards' only while
+    // all are loaded.
+    EXPECT_NE(dlg->GetDlgItem(kSideButton), nullptr);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(dlg->GetDlgItem(30120 + i) != nullptr, i == 0) << i;
+        EXPECT_EQ(dlg->GetDlgItem(30130 + i) != nullptr, i == 0) << i;
+    }
+    ASSERT_TRUE(dlg->LoadContAll());
     for (int i = 0; i < 5; ++i) {
         EXPECT_NE(dlg->GetDlgItem(30120 + i), nullptr) << i;
         EXPECT_NE(dlg->GetDlgItem(30130 + i), nullptr) << i;
     }
+    dlg->UnLoadContAll();
+    EXPECT_EQ(dlg->GetDlgItem(30121), nullptr);
     EXPECT_EQ(dlg->log, std::vector<std::string>({"post 0"}));
     EXPECT_EQ(dlg->Cards().Card(0).m_strCaption, CString("Card 0"));
 
@@ -184,8 +206,34 @@ TEST_F(CardTemplates, DisablingStopsAtTheLastEnabledCard) {
     dlg->DestroyWindow();
 }
 
+// Cards may use the same control ids: the lookup gives the current card's control.
+TEST_F(CardTemplates, SharedIdsFindTheCurrentCardsControl) {
+    auto dlg = Open({kSharedCardA, kSharedCardB}, 2);
+    ASSERT_EQ(dlg->initResult, 1);
+    auto holder = [&](CWnd* control) {
+        for (int i = 0; i < 2; ++i) {
+            if (control && dlg->Child(i) &&
+                dlg->Child(i)->GetSafeHwnd()->isAncestorOf(control->GetSafeHwnd()))
+                return i;
+        }
+        return -1;
+    };
+    EXPECT_EQ(holder(dlg->GetDlgItem(kSharedEdit)), 0);
+    dlg->ClickCard(1);
+    ASSERT_EQ(dlg->GetCurrent(), 1);
+    EXPECT_EQ(holder(dlg->GetDlgItem(kSharedEdit)), 1);
+    dlg->SetDlgItemText(kSharedEdit, "second");
+    ASSERT_TRUE(dlg->LoadContAll()); // all loaded: still the current card's first
+    EXPECT_EQ(holder(dlg->GetDlgItem(kSharedEdit)), 1);
+    CString text;
+    dlg->GetDlgItemText(kSharedEdit, text);
+    EXPECT_EQ(text, "second");
+    dlg->DestroyWindow();
+}
+
 TEST_F(CardTemplates, ChildCommandsReachTheCardDialog) {
     auto dlg = Open(kFive);
+    dlg->LoadContAll();
     CWnd* go = dlg->GetDlgItem(30133);
     ASSERT_NE(go, nullptr);
     CWnd* child = go->GetParent();

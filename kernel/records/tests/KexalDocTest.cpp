@@ -335,19 +335,29 @@ TEST_F(KexalProgram, ReportWithoutShowIsPrintedAndLeavesNothingOpen) {
     EXPECT_EQ(m_report->GetFirstDocPosition(), nullptr);
 }
 
-TEST_F(KexalProgram, ReportWithoutTemplateStaysAttachedUnshown) {
+// A report that gets no window (no report template, or its frame fails) is dropped and the link
+// cleared; the next request makes a new one.
+TEST_F(KexalProgram, ReportWithoutAWindowIsDropped) {
     CNamedDoc doc;
     doc.DoCreateReport(0, 1, -1, nullptr);
-    std::unique_ptr<CPhReportDoc> report(doc.GetReportDoc());
-    ASSERT_NE(report, nullptr);
-    EXPECT_TRUE(report->Views().empty());
-    EXPECT_EQ(report->GetLineCount(), 2);
-    // A second request finds the attached report and makes no other.
-    doc.CreateReport();
-    EXPECT_EQ(doc.GetReportDoc(), report.get());
-    // Deleting the report tells the document (command 21174).
-    report.reset();
     EXPECT_EQ(doc.GetReportDoc(), nullptr);
+    EXPECT_EQ(doc.m_reportKind, 0); // it was made, then dropped
+    doc.m_reportKind = -1;
+    doc.CreateReport();
+    EXPECT_EQ(doc.m_reportKind, 0);
+    EXPECT_EQ(doc.GetReportDoc(), nullptr);
+
+    // A frame class that is no frame.
+    auto* tmpl = new CKexalDocTemplate(IDR_KEXAL_REPORT, RUNTIME_CLASS(CPhReportDoc),
+                                       RUNTIME_CLASS(CKexalDoc), RUNTIME_CLASS(CCountingView),
+                                       KEXAL_DOCTYPE_REPORT);
+    m_app->AddDocTemplate(tmpl);
+    doc.DoCreateReport(0, 1, -1, nullptr);
+    EXPECT_EQ(doc.GetReportDoc(), nullptr);
+    EXPECT_EQ(tmpl->GetFirstDocPosition(), nullptr);
+    doc.DoCreateReport(0, 0, -1, nullptr);
+    EXPECT_EQ(doc.GetReportDoc(), nullptr);
+    EXPECT_EQ(tmpl->GetFirstDocPosition(), nullptr);
 }
 
 } // namespace
