@@ -22,12 +22,28 @@ EMEMODITEM ReadDefaults(const CDeviceType& type) {
     const unsigned receive = PhGetProfileInt(section, kReceiveMode, 0);
     const unsigned store = PhGetProfileInt(section, kSaveMode, 0);
     const unsigned dayBegin = PhGetProfileInt(section, kDayBegin, 0);
-    item.modes = EMEMODITEM::MakeModes(static_cast<int>(receive & 1), static_cast<int>(store & 7));
+    const unsigned storeMode = store & 7;
+    item.modes =
+        EMEMODITEM::MakeModes(static_cast<int>(receive & 1),
+                              storeMode > EME_STORE_YEARS ? 0 : static_cast<int>(storeMode));
     item.dayBegin = static_cast<WORD>(dayBegin > kMaxDayBegin ? 0 : dayBegin);
     return item;
 }
 
+// The modes the user sees and sets; the reserved word and other bits are not among them.
+bool SameChoice(const EMEMODITEM& a, const EMEMODITEM& b) {
+    return a.NewOnly() == b.NewOnly() && a.StoreMode() == b.StoreMode() && a.dayBegin == b.dayBegin;
+}
+
 } // namespace
+
+EMEMODITEM UsableDevMode(EMEMODITEM place) {
+    if (place.StoreMode() > EME_STORE_YEARS || place.dayBegin > kMaxDayBegin) {
+        place.modes = static_cast<WORD>(place.modes & ~EMEMOD_STORE_MASK);
+        place.dayBegin = 0;
+    }
+    return place;
+}
 
 CString DataModeSection(const CDeviceType& type) {
     CString section;
@@ -61,7 +77,7 @@ EMEMODITEM ReadObjectDevMode(CFile& file, WORD usedPlaces, int devType) {
     const std::vector<EMEMODITEM> places = ReadModeTable(file);
     const size_t used = std::min<size_t>(usedPlaces, places.size());
     for (size_t i = 0; i < used; ++i)
-        if (places[i].devType == static_cast<WORD>(devType)) return places[i];
+        if (places[i].devType == static_cast<WORD>(devType)) return UsableDevMode(places[i]);
     EMEMODITEM none;
     none.devType = static_cast<WORD>(devType);
     return none;
@@ -77,6 +93,7 @@ int CDevModeTable::InitDevsViaIni() {
     m_items.clear();
     for (int i = 0; i < GetDeviceTypeCount(); ++i)
         m_items.push_back(ReadDefaults(*GetDeviceTypeViaIndex(i)));
+    m_fromFile.assign(m_items.size(), std::nullopt);
     return 1;
 }
 
@@ -104,7 +121,10 @@ int CDevModeTable::LoadDevsViaFile(CFile& file, WORD usedPlaces) {
     for (size_t i = 0; i < used; ++i) {
         const EMEMODITEM place = DecodeEmeModItem(std::span<const uint8_t, EMEMODITEM_SIZE>(
             bytes + i * EMEMODITEM_SIZE, EMEMODITEM_SIZE));
-        if (EMEMODITEM* item = Find(place.devType)) *item = place;
+        if (EMEMODITEM* item = Find(place.devType)) {
+            *item = UsableDevMode(place);
+            m_fromFile[static_cast<size_t>(item - m_items.data())] = *item;
+        }
     }
     return 1;
 }
@@ -114,15 +134,19 @@ int CDevModeTable::SaveDevsViaFile(CFile& file, WORD& usedPlaces) const {
     std::vector<EMEMODITEM> places = ReadModeTable(file);
     file.Seek(static_cast<int64_t>(start), CFile::begin);
     size_t used = std::min(usedPlaces, EME_MODE_TABLE_CAPACITY);
-    for (const EMEMODITEM& item : m_items) {
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        const EMEMODITEM& item = m_items[i];
         const auto valid = places.begin() + static_cast<std::ptrdiff_t>(used);
         const auto same = std::find_if(places.begin(), valid, [&](const EMEMODITEM& place) {
             return place.devType == item.devType;
         });
-        if (same != valid)
-            *same = item;
-        else if (used < EME_MODE_TABLE_CAPACITY)
+        const bool unchanged =
+            i < m_fromFile.size() && m_fromFile[i] && SameChoice(*m_fromFile[i], item);
+        if (same != valid) {
+            if (!unchanged) *same = item;
+        } else if (used < EME_MODE_TABLE_CAPACITY) {
             places[used++] = item;
+        }
     }
     WriteModeTable(file, places);
     usedPlaces = static_cast<WORD>(used);

@@ -74,7 +74,7 @@ void CSetDevModeDlg::LoadDev(int index) {
                      fixedReceive || !item.NewOnly() ? IDC_DEVMODE_ALLDATA : IDC_DEVMODE_NEWONLY);
     for (int id = IDC_DEVMODE_WHOLE; id <= IDC_DEVMODE_YEARS; ++id)
         if (CWnd* button = GetDlgItem(id)) button->EnableWindow(!fixedStore);
-    const int store = fixedStore ? 0 : std::min(item.StoreMode(), int{EME_STORE_YEARS});
+    const int store = fixedStore ? 0 : UsableDevMode(item).StoreMode();
     CheckRadioButton(IDC_DEVMODE_WHOLE, IDC_DEVMODE_YEARS, IDC_DEVMODE_WHOLE + store);
 }
 
@@ -111,6 +111,10 @@ BOOL CSetDevModeDlg::OnInitDialog() {
     if (list->GetCount() > 0) {
         list->SetCurSel(0);
         LoadDev(static_cast<int>(list->GetItemData(0)));
+    } else {
+        // No device type: nothing to choose, nothing to change.
+        for (int id = IDC_DEVMODE_ALLDATA; id <= IDC_DEVMODE_DAYBEGIN; ++id)
+            if (CWnd* control = GetDlgItem(id)) control->EnableWindow(FALSE);
     }
     return TRUE;
 }

@@ -5,6 +5,7 @@
 #include "framework/tests/DialogTestKit.h"
 #include "framework/testsupport/MemorySettings.h"
 #include "kernel/base/PhProfile.h"
+#include "kernel/records/DeviceType.h"
 #include "kernel/records/tests/EmeItemTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +211,41 @@ TEST_F(SetDevModeDlgTest, ObjectCommandFillsTheTableOnExecuteOnly) {
     EXPECT_EQ(places[1].devType, 24);
     EXPECT_EQ(places[2].devType, 48);
     EXPECT_EQ(file.GetLength(), before.size());
+}
+
+TEST_F(SetDevModeDlgTest, PlaceWithHour30ShowsWholeRecord) {
+    CMemFile file;
+    PutNewObjectFile(file);
+    file.Seek(EME_MODE_TABLE_OFFSET, CFile::begin);
+    WriteModeTable(file, {Mode(48, 0, EME_STORE_WEEKS, 30)});
+    file.Seek(EME_MODE_TABLE_OFFSET, CFile::begin);
+    CSetDevModeDlg dlg;
+    dlg.LoadDevsViaFile(file, 1, "Station 17");
+    ASSERT_TRUE(dlg.Create(IDD_SETDEVMODE));
+    Pick(dlg, "KVT");
+    EXPECT_EQ(dlg.GetCheckedRadioButton(IDC_DEVMODE_WHOLE, IDC_DEVMODE_YEARS), IDC_DEVMODE_WHOLE);
+    EXPECT_EQ(Text(dlg, IDC_DEVMODE_DAYBEGIN), "0");
+    dlg.DestroyWindow();
+}
+
+// Without a registered device type there is nothing to choose, and Execute changes nothing.
+TEST_F(SetDevModeDlgTest, NoDeviceTypeDisablesEveryChoice) {
+    fw::test::ClearDeviceTypes();
+    CMemFile file;
+    PutNewObjectFile(file);
+    file.Seek(EME_MODE_TABLE_OFFSET, CFile::begin);
+    WriteModeTable(file, {Mode(48, 1, EME_STORE_DAYS, 6)});
+    const std::vector<uint8_t> before = file.Data();
+    EXPECT_EQ(
+        fw::test::RunModal([&] { return EditObjectReceptionModes(file, "Station 17"); }, {[] {
+                               CWnd* dlg = CWnd::FromHandle(QApplication::activeModalWidget());
+                               ASSERT_NE(dlg, nullptr);
+                               for (int id = IDC_DEVMODE_ALLDATA; id <= IDC_DEVMODE_DAYBEGIN; ++id)
+                                   EXPECT_FALSE(dlg->GetDlgItem(id)->IsWindowEnabled()) << id;
+                               fw::test::Click(*dlg, IDOK);
+                           }}),
+        1);
+    EXPECT_EQ(file.Data(), before);
 }
 
 TEST_F(SetDevModeDlgTest, UnreadableFileGivesPlainModes) {

@@ -4,8 +4,8 @@
 #include "framework/core/File.h"
 #include "framework/testsupport/MemorySettings.h"
 #include "kernel/base/PhProfile.h"
-#include "kernel/testsupport/PhArchiveBytes.h"
 #include "kernel/records/tests/EmeItemTestSupport.h"
+#include "kernel/testsupport/PhArchiveBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +87,68 @@ TEST_F(ReceptionModesTest, RegistryValuesOutOfRangeAreBounded) {
     table.InitDevsViaIni();
     EXPECT_EQ(*table.Find(48), Mode(48, 1, 5, 0));
     EXPECT_EQ(*table.Find(24), Mode(24, 0, 0, 23));
+}
+
+// Store modes 6 and 7 do not exist: they read as whole records.
+TEST_F(ReceptionModesTest, RegistryStoreModesBeyondYearsReadAsWhole) {
+    types_.Add(48, "KVT");
+    types_.Add(24, "BRIXO");
+    PhWriteProfileInt("Settings\\KVT\\Data mode", "Save mode", 6);
+    PhWriteProfileInt("Settings\\KVT\\Data mode", "Day begin", 5);
+    PhWriteProfileInt("Settings\\BRIXO\\Data mode", "Save mode", 7);
+    CDevModeTable table;
+    table.InitDevsViaIni();
+    EXPECT_EQ(*table.Find(48), Mode(48, 0, 0, 5));
+    EXPECT_EQ(*table.Find(24), Mode(24, 0, 0, 0));
+}
+
+// A place with a store mode or an hour that cannot be stores whole records, for the dialog and
+// the reception; places the user did not change go back byte for byte.
+TEST_F(ReceptionModesTest, UnusablePlacesReadAsWholeRecordsAndStayAsTheyAre) {
+    types_.Add(48, "KVT");
+    types_.Add(24, "BRIXO");
+    types_.Add(32, "ZUKOR");
+    EMEMODITEM hour30 = Mode(48, 1, EME_STORE_DAYS, 30);
+    hour30.reserved = 0x1234;
+    EMEMODITEM store7 = Mode(24, 0, 0, 6);
+    store7.modes |= 0x0700; // store mode 7
+    const EMEMODITEM fine = Mode(32, 0, EME_STORE_WEEKS, 4);
+    CMemFile file;
+    PutTable(file, {hour30, store7, fine});
+    const Bytes before = file.Data();
+    const struct {
+        WORD type;
+        EMEMODITEM usable;
+    } cases[] = {{48, Mode(48, 1, 0, 0)}, {24, Mode(24, 0, 0, 0)}, {32, fine}};
+    for (const auto& c : cases) {
+        file.SeekToBegin();
+        EMEMODITEM read = ReadObjectDevMode(file, 3, c.type);
+        read.reserved = 0;
+        EXPECT_EQ(read, c.usable) << c.type;
+    }
+
+    file.SeekToBegin();
+    CDevModeTable table;
+    table.LoadDevsViaFile(file, 3);
+    EXPECT_EQ(table.Find(48)->StoreMode(), EME_STORE_WHOLE);
+    EXPECT_EQ(table.Find(48)->dayBegin, 0);
+    EXPECT_EQ(table.Find(24)->StoreMode(), EME_STORE_WHOLE);
+    // Taken back unchanged (the dialog clears the reserved word): the file stays as it was.
+    table.Find(48)->reserved = 0;
+    file.SeekToBegin();
+    WORD used = 3;
+    table.SaveDevsViaFile(file, used);
+    EXPECT_EQ(file.Data(), before);
+
+    // A place the user changed is written; the others still stay.
+    *table.Find(24) = Mode(24, 1, EME_STORE_MONTHS, 2);
+    file.SeekToBegin();
+    table.SaveDevsViaFile(file, used);
+    file.SeekToBegin();
+    const std::vector<EMEMODITEM> places = ReadModeTable(file);
+    EXPECT_EQ(places[0], hour30);
+    EXPECT_EQ(places[1], Mode(24, 1, EME_STORE_MONTHS, 2));
+    EXPECT_EQ(places[2], fine);
 }
 
 TEST_F(ReceptionModesTest, ObjectTableIsMergedByDeviceType) {
