@@ -70,6 +70,8 @@ public:
     virtual ~IMessageService() = default;
     // Shows the message and gives the id of the button chosen.
     virtual int Show(const CString& text, const CString& caption, unsigned style) = 0;
+    // The warning sound of MessageBeep (`type` is its sound style, MB_OK or an icon style).
+    virtual void Beep(unsigned type) = 0;
 };
 
 // Installs the service that shows every message (not owned; null: none) and gives the one before.

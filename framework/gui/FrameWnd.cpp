@@ -67,6 +67,7 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
         return FALSE;
     if (m_menuOwned) SetMenu(m_menuOwned.get());
     LoadAccelerators(nIDResource);
+    ApplyMinTrackSize();
     const QIcon icon = fw::LoadIconResource(nIDResource);
     if (!icon.isNull()) m_hWnd->setWindowIcon(icon);
     OnUpdateFrameTitle(TRUE);
@@ -309,6 +310,17 @@ void CFrameWnd::OnDestroy() {
 
 void CFrameWnd::PostNcDestroy() {
     delete this;
+}
+
+void CFrameWnd::OnGetMinMaxInfo(MINMAXINFO*) {}
+
+void CFrameWnd::ApplyMinTrackSize() {
+    if (!m_hWnd) return;
+    MINMAXINFO info;
+    OnGetMinMaxInfo(&info);
+    const POINT least = info.ptMinTrackSize;
+    if (least.x > 0 || least.y > 0)
+        m_hWnd->setMinimumSize(std::max<int>(least.x, 0), std::max<int>(least.y, 0));
 }
 
 void CFrameWnd::LoadAccelerators(UINT nIDResource) {

@@ -20,6 +20,16 @@ class QMainWindow;
 class QObject;
 struct CRuntimeClass;
 
+// The sizes a frame may take; only the least tracking size is used here (a coordinate of 0 or
+// less leaves that direction free).
+struct MINMAXINFO {
+    POINT ptReserved{};
+    POINT ptMaxSize{};
+    POINT ptMaxPosition{};
+    POINT ptMinTrackSize{};
+    POINT ptMaxTrackSize{};
+};
+
 // What a new frame and its view are made for.
 struct CCreateContext {
     const CRuntimeClass* m_pNewViewClass = nullptr;
@@ -59,6 +69,9 @@ public:
     CString GetTitle() const { return m_strTitle; }
     virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
     void UpdateFrameTitleForDocument(const char* lpszDocName);
+    // Asked once when the frame's window is made: the least size the user can drag it to (the
+    // whole frame with its caption). Nothing in the base.
+    virtual void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
 
     // Bars.
     virtual void RecalcLayout(BOOL bNotify = TRUE);
@@ -100,6 +113,8 @@ protected:
     // Whether this frame sends commands on to the application (a top-level frame does).
     virtual bool RoutesToApp() const { return true; }
     void LoadAccelerators(UINT nIDResource);
+    // Gives the window the least size that OnGetMinMaxInfo asks for.
+    void ApplyMinTrackSize();
     void OnViewToolBar();
     void OnUpdateViewToolBar(CCmdUI* pCmdUI);
     void OnViewStatusBar();

@@ -50,6 +50,7 @@ BOOL CMDIFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext*) {
                          if (!sub && !m_pArea->subWindowList().isEmpty()) return;
                          UpdateMenuForActiveChild();
                          OnUpdateFrameTitle(TRUE);
+                         NotifyChildActivation(MDIGetActive());
                          if (auto* child = dynamic_cast<CMDIChildWnd*>(FromHandle(sub))) {
                              if (CView* view = child->GetActiveView())
                                  view->OnActivateView(TRUE, view, nullptr);
@@ -137,6 +138,20 @@ void CMDIFrameWnd::UpdateMenuForActiveChild() {
     if (menu != m_pMenu) CFrameWnd::SetMenu(menu);
 }
 
+void CMDIFrameWnd::NotifyChildActivation(CMDIChildWnd* pActive) {
+    CMDIChildWnd* previous = m_pNotifiedChild;
+    if (previous == pActive) return;
+    m_pNotifiedChild = pActive;
+    if (previous) previous->OnMDIActivate(FALSE, pActive, previous);
+    if (pActive) pActive->OnMDIActivate(TRUE, pActive, previous);
+}
+
+void CMDIFrameWnd::ForgetChild(CMDIChildWnd* pChild) {
+    if (!pChild || pChild != m_pNotifiedChild) return;
+    m_pNotifiedChild = nullptr;
+    pChild->OnMDIActivate(FALSE, nullptr, pChild);
+}
+
 void CMDIFrameWnd::OnUpdateMDIWindowCmd(CCmdUI* pCmdUI) {
     pCmdUI->Enable(MDIGetActive() != nullptr);
 }
@@ -182,6 +197,7 @@ BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
                 pContext))
         return FALSE;
     LoadAccelerators(nIDResource);
+    ApplyMinTrackSize();
     return TRUE;
 }
 
@@ -219,6 +235,13 @@ void CMDIChildWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
         SetWindowText(m_strTitle);
     }
     if (m_pMDIFrame) m_pMDIFrame->OnUpdateFrameTitle(TRUE);
+}
+
+void CMDIChildWnd::OnMDIActivate(BOOL, CWnd*, CWnd*) {}
+
+void CMDIChildWnd::OnDestroy() {
+    if (m_pMDIFrame) m_pMDIFrame->ForgetChild(this);
+    CFrameWnd::OnDestroy();
 }
 
 CWnd* CMDIChildWnd::GetMessageBar() {

@@ -3,7 +3,9 @@
 // centre is a QMdiArea), CMDIChildWnd a document frame inside it (a QMdiSubWindow). Commands
 // enter at the main frame and go to the active child first (its view, the view's document, the
 // child), then to the main frame and the application. The menu bar shows the active child's
-// template menu, or the main frame's own menu when no child is open.
+// template menu, or the main frame's own menu when no child is open. When another child becomes
+// the active one, the one that was active hears of its deactivation first (OnMDIActivate), then
+// the new one of its activation; a child that goes while active is deactivated.
 
 #include "framework/gui/FrameWnd.h"
 
@@ -39,6 +41,10 @@ public:
     void OnClose() override;
     // The menu bar follows the active child (its shared menu) or this frame's own menu.
     void UpdateMenuForActiveChild();
+    // The child that is active now (null: none): the one before and this one are told.
+    void NotifyChildActivation(CMDIChildWnd* pActive);
+    // A child's window goes: when it is the active one, it is told of its deactivation.
+    void ForgetChild(CMDIChildWnd* pChild);
 
     QMdiArea* MdiArea() const { return m_pArea; }
 
@@ -50,6 +56,8 @@ protected:
 
     QMdiArea* m_pArea = nullptr;
     CMenu* m_pDefaultMenu = nullptr;
+    // The child last told of its activation.
+    CMDIChildWnd* m_pNotifiedChild = nullptr;
     // The context of the area's signals: they stop with this frame, not with the widgets.
     std::unique_ptr<QObject> m_signals;
 
@@ -73,6 +81,10 @@ public:
     void MDIRestore();
     void ActivateFrame(int nCmdShow = -1) override;
     void OnUpdateFrameTitle(BOOL bAddToTitle) override;
+    // The frame became the active child (bActivate) or stopped being it; pActivateWnd is the
+    // child now active, pDeactivateWnd the one before (either may be null). Nothing here.
+    virtual void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd);
+    void OnDestroy() override;
     CWnd* GetMessageBar() override;
     void SetMenu(CMenu* pMenu) override { m_pMenuShared = pMenu; }
     CMenu* GetSharedMenu() const { return m_pMenuShared; }

@@ -104,4 +104,8 @@ int QtMessageService::Show(const CString& text, const CString& caption, unsigned
     return id;
 }
 
+void QtMessageService::Beep(unsigned) {
+    QApplication::beep();
+}
+
 } // namespace fw

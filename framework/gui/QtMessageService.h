@@ -1,6 +1,7 @@
 #pragma once
 // The program's message service: a modal QMessageBox with the caption, text, icon and buttons of
-// the style, owned by the active window; gives the id of the button chosen.
+// the style, owned by the active window; gives the id of the button chosen. Beeps are the
+// platform's.
 
 #include "framework/core/MessageService.h"
 
@@ -11,6 +12,8 @@ namespace fw {
 class QtMessageService final : public IMessageService {
 public:
     int Show(const CString& text, const CString& caption, unsigned style) override;
+    // The platform's beep, whatever the type.
+    void Beep(unsigned type) override;
 };
 
 // Installs one QtMessageService for its lifetime and puts the previous service back at the end.

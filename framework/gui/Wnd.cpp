@@ -1,6 +1,7 @@
 #include "framework/gui/Wnd.h"
 
 #include "framework/core/DC.h"
+#include "framework/core/MessageService.h"
 #include "framework/gui/FrameWnd.h"
 #include "framework/gui/QtText.h"
 #include "framework/gui/WndHook.h"
@@ -538,7 +539,11 @@ BOOL IsWindow(const QWidget* hWnd) {
     return hWnd != nullptr;
 }
 
-BOOL MessageBeep(UINT /*uType*/) {
-    QApplication::beep();
+BOOL MessageBeep(UINT uType) {
+    // Through the message service, so that tests hear it; the platform's beep without one.
+    if (fw::IMessageService* service = fw::GetMessageService())
+        service->Beep(uType);
+    else
+        QApplication::beep();
     return TRUE;
 }

@@ -305,7 +305,7 @@ private:
 
 using HWND = QWidget*;
 BOOL IsWindow(const QWidget* hWnd);
-// The warning sound (any type).
+// The warning sound (any type), given to the message service (framework/core/MessageService.h).
 BOOL MessageBeep(UINT uType);
 
 namespace fw {

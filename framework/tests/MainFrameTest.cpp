@@ -163,3 +163,83 @@ TEST(MainFrame, ClosingTheMainWindowClosesEveryDocument) {
     EXPECT_EQ(program.app.m_pMainWnd, nullptr);
     EXPECT_EQ(CTestDoc::s_alive, alive - 2);
 }
+
+namespace {
+
+// A child that logs what it hears of its activation and wants at least 250 x 150.
+class CLoggingChild : public CMDIChildWnd {
+public:
+    explicit CLoggingChild(std::vector<std::string>& log, const char* name)
+        : m_log(log), m_name(name) {}
+    void OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd* pDeactivateWnd) override {
+        const auto nameOf = [](CWnd* w) {
+            auto* child = dynamic_cast<CLoggingChild*>(w);
+            return child ? child->m_name : std::string(w ? "?" : "-");
+        };
+        m_log.push_back(m_name + (bActivate ? " on" : " off") + " (" + nameOf(pActivateWnd) + "/" +
+                        nameOf(pDeactivateWnd) + ")");
+    }
+    void OnGetMinMaxInfo(MINMAXINFO* lpMMI) override { lpMMI->ptMinTrackSize = {250, 150}; }
+
+    std::vector<std::string>& m_log;
+    std::string m_name;
+};
+
+CLoggingChild* MakeChild(std::vector<std::string>& log, const char* name) {
+    auto* child = new CLoggingChild(log, name);
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(CTestView);
+    EXPECT_TRUE(child->LoadFrame(0, WS_OVERLAPPEDWINDOW, AfxGetMainWnd(), &context));
+    child->ActivateFrame();
+    return child;
+}
+
+} // namespace
+
+TEST(MainFrame, ChildrenHearOfTheirDeactivationBeforeTheNextOnesActivation) {
+    std::vector<std::string> log; // outlives the children
+    TestProgram program;
+    CLoggingChild* a = MakeChild(log, "a");
+    CLoggingChild* b = MakeChild(log, "b");
+    EXPECT_EQ(log, (std::vector<std::string>{"a on (a/-)", "a off (b/a)", "b on (b/a)"}));
+    log.clear();
+
+    a->MDIActivate();
+    b->MDIActivate();
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"b off (a/b)", "a on (a/b)", "a off (b/a)", "b on (b/a)"}));
+    log.clear();
+    a->MDIActivate(); // the same child again tells nobody
+    log.clear();
+    a->MDIActivate();
+    EXPECT_TRUE(log.empty());
+
+    // The active child going is deactivated; the next one that comes forward is activated.
+    a->DestroyWindow();
+    fw::FlushDestroyedWindows();
+    ASSERT_GE(log.size(), 1u);
+    EXPECT_EQ(log.front(), "a off (-/a)");
+    EXPECT_EQ(log.back(), "b on (b/-)");
+    log.clear();
+    b->DestroyWindow();
+    fw::FlushDestroyedWindows();
+    EXPECT_EQ(log, (std::vector<std::string>{"b off (-/b)"}));
+}
+
+TEST(MainFrame, ChildStopsShrinkingAtItsLeastTrackingSize) {
+    std::vector<std::string> log; // outlives the children
+    TestProgram program;
+    CLoggingChild* child = MakeChild(log, "a");
+    QWidget* window = child->m_hWnd;
+    window->resize(100, 50);
+    EXPECT_EQ(window->size(), QSize(250, 150));
+    window->resize(400, 300);
+    EXPECT_EQ(window->size(), QSize(400, 300));
+    // A frame that asks nothing can be made small.
+    auto* plain = new CMDIChildWnd;
+    CCreateContext context;
+    context.m_pNewViewClass = RUNTIME_CLASS(CTestView);
+    ASSERT_TRUE(plain->LoadFrame(0, WS_OVERLAPPEDWINDOW, AfxGetMainWnd(), &context));
+    plain->m_hWnd->resize(100, 50);
+    EXPECT_LT(plain->m_hWnd->width(), 250);
+}

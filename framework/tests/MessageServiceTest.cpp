@@ -2,6 +2,7 @@
 #include "framework/core/Resources.h"
 #include "framework/gui/QtMessageService.h"
 #include "framework/gui/QtText.h"
+#include "framework/gui/Wnd.h"
 #include "framework/testsupport/ScriptedMessages.h"
 
 #include <QAbstractButton>
@@ -154,6 +155,22 @@ TEST(ScriptedMessages, RestoresThePreviousServiceAndWorksWithoutAny) {
     EXPECT_EQ(fw::ShowMessage("t", "c", MB_YESNO | MB_DEFBUTTON2), IDNO);
     EXPECT_EQ(fw::ShowMessage("t", "c", MB_OK), IDOK);
     fw::SetMessageService(previous);
+}
+
+TEST(ScriptedMessages, BeepsAreRecordedAndNeedNoAnswer) {
+    ScriptedMessages messages;
+    MessageBeep(MB_OK);
+    MessageBeep(MB_ICONEXCLAMATION);
+    EXPECT_EQ(messages.Beeps(), (std::vector<unsigned>{MB_OK, MB_ICONEXCLAMATION}));
+    EXPECT_EQ(messages.Count(), 0u);
+    messages.Clear();
+    EXPECT_TRUE(messages.Beeps().empty());
+
+    // Without a service the platform beeps.
+    fw::IMessageService* previous = fw::SetMessageService(nullptr);
+    EXPECT_TRUE(MessageBeep(MB_OK));
+    fw::SetMessageService(previous);
+    EXPECT_TRUE(messages.Beeps().empty());
 }
 
 // Runs `handle` on the message box as soon as it is open; fails and closes it after a deadline.

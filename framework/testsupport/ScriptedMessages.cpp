@@ -33,6 +33,7 @@ const RecordedMessage& ScriptedMessages::Last() const {
 void ScriptedMessages::Clear() {
     answers_.clear();
     messages_.clear();
+    beeps_.clear();
 }
 
 int ScriptedMessages::Show(const CString& text, const CString& caption, unsigned style) {

@@ -1,6 +1,7 @@
 #pragma once
 // The message answerer for tests: installs itself as the message service for its lifetime,
-// records caption, text and style of every message and gives the queued answers in order. A
+// records caption, text and style of every message and gives the queued answers in order; it
+// records every beep (MessageBeep) too, which needs no answer. A
 // message without a queued answer, an answer that is not a button of the message's style, and
 // answers left over at the end each fail the running test with a clear text (never a hang).
 
@@ -41,15 +42,19 @@ public:
     std::size_t Count() const { return messages_.size(); }
     // The latest message; fails the test (and gives an empty record) when there is none.
     const RecordedMessage& Last() const;
-    // Forgets the recorded messages and the queued answers.
+    // The types of the beeps heard, in order.
+    const std::vector<unsigned>& Beeps() const { return beeps_; }
+    // Forgets the recorded messages and beeps and the queued answers.
     void Clear();
 
     int Show(const CString& text, const CString& caption, unsigned style) override;
+    void Beep(unsigned type) override { beeps_.push_back(type); }
 
 private:
     IMessageService* previous_ = nullptr;
     std::deque<int> answers_;
     std::vector<RecordedMessage> messages_;
+    std::vector<unsigned> beeps_;
 };
 
 } // namespace fw::test

@@ -359,7 +359,7 @@ int CHwCardInfo::FindRecord(uint32_t command, hw::MailRecord& rec) {
 }
 
 int CHwCardInfo::NakedCardRac(int command, void* buffer, WORD flags) {
-    if (!m_bOpened) return 0;
+    if (!m_bOpened) return AnswerNotOpen(buffer, m_nAnswerLen);
     if (m_nCurDevice < 0)
         return Fail(m_bSetMode ? hw::kStrCantCommunicateCard : hw::kStrCantReadFunction);
     if (m_nSendLen < 0 || m_nAnswerLen < 0 || (!buffer && (m_nSendLen || m_nAnswerLen)))

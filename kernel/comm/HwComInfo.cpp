@@ -3,9 +3,9 @@
 #include "framework/core/Archive.h"
 #include "framework/core/MessageService.h"
 #include "framework/core/SerialPort.h"
-#include "kernel/comm/HwFrame.h"
 #include "kernel/base/PhMessages.h"
 #include "kernel/base/PhProfile.h"
+#include "kernel/comm/HwFrame.h"
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +20,10 @@ SerialPortMaker& PortMaker() {
     return maker;
 }
 constexpr unsigned kFailureStyle = MB_OK | MB_ICONEXCLAMATION;
+constexpr unsigned kQuietChars = 4;
+constexpr unsigned kQuietMinMs = 20;
+// A line that never falls quiet is given up after this long.
+constexpr uint64_t kQuietWaitMaxMs = 2000;
 } // namespace
 
 CString ComPortName(int portNumber) {
@@ -44,6 +48,12 @@ fw::SerialTimeouts ComTimeouts(int baudRate) {
     return t;
 }
 
+unsigned QuietLineMs(int baudRate) {
+    // 10 bits a character: start, 8 data bits, stop.
+    const unsigned ms = baudRate > 0 ? (kQuietChars * 10 * 1000 + baudRate - 1) / baudRate : 0;
+    return std::max(ms, kQuietMinMs);
+}
+
 SerialPortMaker SetSerialPortMaker(SerialPortMaker maker) {
     SerialPortMaker previous = std::move(PortMaker());
     PortMaker() = std::move(maker);
@@ -55,6 +65,23 @@ SerialPortMaker SetSerialPortMaker(SerialPortMaker maker) {
 IMPLEMENT_SERIAL(CHwComInfo, CHwRemoteInfo, 0)
 
 CHwComInfo::CHwComInfo() = default;
+
+CHwComInfo::~CHwComInfo() {
+    ReleasePort(false);
+}
+
+void CHwComInfo::HoldPort(std::shared_ptr<hw::HeldPort> held) {
+    if (held == m_held) return;
+    ReleasePort(true);
+    m_held = std::move(held);
+    if (m_held) ++m_held->holders;
+}
+
+void CHwComInfo::ReleasePort(bool close) {
+    if (!m_held) return;
+    if (--m_held->holders <= 0 && close && m_held->port) m_held->port->Close();
+    m_held.reset();
+}
 
 void CHwComInfo::InitFromRegs(const char* section) {
     m_nPort = static_cast<int>(PhGetProfileInt(section, "Port", 0));
@@ -78,7 +105,7 @@ void CHwComInfo::Create(const CHwInfo* pOther) {
     m_nBaudRate = other->m_nBaudRate;
     m_nNode = other->m_nNode;
     m_nRepeat = other->m_nRepeat;
-    m_port = other->m_port;
+    HoldPort(other->m_held);
 }
 
 void CHwComInfo::OpArchive(CArchive& ar) {
@@ -105,7 +132,7 @@ void CHwComInfo::GetCommName(CString& text) {
 }
 
 int CHwComInfo::Open() {
-    if (m_bOpened && m_port && m_port->IsOpen()) return 1;
+    if (m_bOpened && GetPort() && GetPort()->IsOpen()) return 1;
     const CString name = hw::ComPortName(m_nPort);
     const CString path = hw::ComPortPath(m_nPort);
     std::shared_ptr<fw::SerialPort> port =
@@ -113,15 +140,19 @@ int CHwComInfo::Open() {
     const bool opened = port && port->Open(static_cast<const char*>(path));
     if (!opened || !port->SetState(m_nBaudRate)) {
         if (port) port->Close();
+        // The port's name and the device it stands for, which the user may have to fix.
         CString text;
-        text.Format("%s %s", static_cast<const char*>(LoadChars(hw::kStrCantOpen)),
-                    static_cast<const char*>(name));
+        text.Format("%s %s (%s)", static_cast<const char*>(LoadChars(hw::kStrCantOpen)),
+                    static_cast<const char*>(name), static_cast<const char*>(path));
         ShowMessage(text, MB_OKCANCEL | MB_ICONEXCLAMATION);
         return 0;
     }
     port->SetTimeouts(hw::ComTimeouts(m_nBaudRate));
     port->Purge();
-    m_port = std::move(port);
+    auto held = std::make_shared<hw::HeldPort>();
+    held->port = std::move(port);
+    HoldPort(std::move(held));
+    m_bAwaitQuiet = false;
     m_bOpened = 1;
     return 1;
 }
@@ -129,23 +160,23 @@ int CHwComInfo::Open() {
 void CHwComInfo::Close() {
     CHwInfo::Close();
     CaptureDevice(0);
-    if (m_bOpened && m_port) m_port->Close();
-    m_port.reset();
+    ReleasePort(true);
+    m_bAwaitQuiet = false;
     m_bOpened = 0;
 }
 
 int CHwComInfo::GetBaudRate() const {
-    const int rate = m_port ? m_port->GetBaudRate() : -1;
+    const int rate = GetPort() ? GetPort()->GetBaudRate() : -1;
     return rate > 0 ? rate : m_nBaudRate;
 }
 
 void CHwComInfo::SetBaudRate(int rate) {
-    if (m_port && m_port->GetBaudRate() > 0) m_port->SetState(rate);
+    if (GetPort() && GetPort()->GetBaudRate() > 0) GetPort()->SetState(rate);
 }
 
 int CHwComInfo::Fail(unsigned stringId, int status) {
     DestroyNotify();
-    if (m_port) m_port->Purge();
+    if (GetPort()) GetPort()->Purge();
     ShowMessage(stringId, hw::kFailureStyle);
     m_nStatus = status;
     return 0;
@@ -160,22 +191,43 @@ int CHwComInfo::Pause(WORD hundredths) {
     return 1;
 }
 
+// After an exchange that went unanswered or wrong, the recorder may still answer the earlier try
+// as well as the repeat: a late double answer must not be taken for the next request's.
+void CHwComInfo::AwaitQuietLine() {
+    fw::SerialPort* port = GetPort();
+    const fw::SerialTimeouts saved = port->GetTimeouts();
+    fw::SerialTimeouts quiet;
+    quiet.readInterval = hw::QuietLineMs(GetBaudRate());
+    quiet.readTotalConstant = quiet.readInterval;
+    port->SetTimeouts(quiet);
+    uint8_t dropped[64];
+    const uint64_t giveUp = hw::TimeoutClockMs() + hw::kQuietWaitMaxMs;
+    while (port->Read(dropped, sizeof dropped) > 0 && hw::TimeoutClockMs() < giveUp) {
+    }
+    port->SetTimeouts(saved);
+}
+
 // The exchange: purge, send the request, read 2 bytes, then the rest of the answer (its length
 // byte L tells); check sum and status; repeat a wrong sum after 200 ms and a missing answer at
 // once with a longer read time-out (715, 1015, 1615 ms).
 int CHwComInfo::NakedRac(int command, void* buffer) {
-    if (!m_port || !m_port->IsOpen()) return Fail(hw::kStrCantSend, hw::kStatusSendFailed);
+    fw::SerialPort* port = GetPort();
+    if (!port || !port->IsOpen()) return Fail(hw::kStrCantSend, hw::kStatusSendFailed);
+    if (m_bAwaitQuiet) {
+        m_bAwaitQuiet = false;
+        AwaitQuietLine();
+    }
     const size_t sendLen = buffer ? static_cast<size_t>(std::max(m_nSendLen, 0)) : 0;
+    // More than 252 answer bytes cannot come (the length byte has 8 bits): such a request is
+    // sent and then fails by the answer's length.
     const size_t answerLen =
         buffer ? static_cast<size_t>(std::clamp(m_nAnswerLen, 0, hw::kMaxLineAnswer)) : 0;
-    // The 8-bit length bytes cannot tell longer frames.
-    if (sendLen > hw::kMaxRequestData || answerLen > hw::kMaxAnswerData) {
-        return Fail(hw::kStrCantSend, hw::kStatusSendFailed);
-    }
+    // The 8-bit length byte cannot frame a longer request.
+    if (sendLen > hw::kMaxRequestData) return Fail(hw::kStrCantSend, hw::kStatusSendFailed);
     int repeatsLeft = std::clamp(m_nRepeat, 1, hw::kMaxRepeatCount);
-    fw::SerialTimeouts timeouts = m_port->GetTimeouts();
+    fw::SerialTimeouts timeouts = port->GetTimeouts();
     timeouts.readTotalConstant = hw::kReadConstant;
-    m_port->SetTimeouts(timeouts);
+    port->SetTimeouts(timeouts);
     unsigned extra = 0;
     const auto* data = static_cast<const uint8_t*>(buffer);
 
@@ -183,20 +235,20 @@ int CHwComInfo::NakedRac(int command, void* buffer) {
         const size_t frameLen =
             hw::BuildRequest(m_frame, static_cast<uint8_t>(m_nNode), static_cast<uint8_t>(command),
                              std::span<const uint8_t>(data, data ? sendLen : 0));
-        if (!m_port->Purge()) return Fail(hw::kStrCantSend, hw::kStatusSendFailed);
+        if (!port->Purge()) return Fail(hw::kStrCantSend, hw::kStatusSendFailed);
         if (IsUserCancel()) return 0;
         size_t written = 0;
-        if (!m_port->Write(m_frame, frameLen, &written)) {
+        if (!port->Write(m_frame, frameLen, &written)) {
             return Fail(hw::kStrCantSend, hw::kStatusSendFailed);
         }
         if (IsUserCancel()) return 0;
 
         bool anyBytes = false;
-        const long head = m_port->Read(m_frame, 2);
+        const long head = port->Read(m_frame, 2);
         anyBytes = head > 0;
         if (head == 2 && hw::IsPlausibleAnswerLength(m_frame[hw::kAnsLength])) {
             const size_t rest = m_frame[hw::kAnsLength] - 1u;
-            const long more = m_port->Read(m_frame + 2, rest);
+            const long more = port->Read(m_frame + 2, rest);
             if (more == static_cast<long>(rest)) {
                 const std::span<const uint8_t> frame(m_frame, rest + 2);
                 switch (hw::CheckAnswer(frame, answerLen)) {
@@ -206,6 +258,7 @@ int CHwComInfo::NakedRac(int command, void* buffer) {
                 case hw::AnswerCheck::Refused:
                     return Fail(hw::kStrCantExecute, hw::kStatusRefused);
                 case hw::AnswerCheck::WrongSum:
+                    m_bAwaitQuiet = true;
                     if (--repeatsLeft == 0) {
                         return Fail(hw::kStrWrongProtocol, hw::kStatusWrongSum);
                     }
@@ -221,6 +274,7 @@ int CHwComInfo::NakedRac(int command, void* buffer) {
         }
 
         // No answer, an incomplete one or one that does not fit the request.
+        m_bAwaitQuiet = true;
         if (IsUserCancel()) return 0;
         if (--repeatsLeft == 0) {
             return Fail(anyBytes ? hw::kStrWrongReply : hw::kStrNoResponse, hw::kStatusNoAnswer);
@@ -228,7 +282,7 @@ int CHwComInfo::NakedRac(int command, void* buffer) {
         if (extra < hw::kReadExtraMax) {
             extra += hw::kReadExtraStep;
             timeouts.readTotalConstant += extra;
-            m_port->SetTimeouts(timeouts);
+            port->SetTimeouts(timeouts);
         }
     }
 }

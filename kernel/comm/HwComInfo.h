@@ -37,12 +37,25 @@ fw::SerialTimeouts ComTimeouts(int baudRate);
 using SerialPortMaker = std::function<std::shared_ptr<fw::SerialPort>()>;
 SerialPortMaker SetSerialPortMaker(SerialPortMaker maker);
 
+// An open port and the number of communication objects holding it (a way and the copies Create
+// made of it): the last holder's Close closes the port.
+struct HeldPort {
+    std::shared_ptr<fw::SerialPort> port;
+    int holders = 0;
+};
+
+// How long the line must stay quiet before a request that follows a repeated exchange: the time
+// of a few characters at the rate, at least the latency timer of a USB adapter.
+unsigned QuietLineMs(int baudRate);
+
 } // namespace hw
 
 class CHwComInfo : public CHwRemoteInfo {
     DECLARE_SERIAL(CHwComInfo)
 public:
     CHwComInfo();
+    // Gives up its hold on a shared port without closing it.
+    ~CHwComInfo() override;
 
     void InitFromRegs(const char* section) override;
     void SaveToRegs(const char* section) override;
@@ -50,17 +63,18 @@ public:
     void Create(const CHwInfo* pOther) override;
     void OpArchive(CArchive& ar) override;
     void OnUpgrade(const HWUPGINFO& info) override;
-    // Opens the port (8N1, the stored rate); 0 with the message "Can't open COM<n>" when it is
-    // missing, in use or refuses the state.
+    // Opens the port (8N1, the stored rate); 0 with the message "Can't open COM<n> (<device>)"
+    // when it is missing, in use or refuses the state.
     int Open() override;
     int NakedRac(int command, void* buffer) override;
-    // Closes the status window, releases a captured recorder and closes the port.
+    // Closes the status window, releases a captured recorder and gives up the port, which closes
+    // with its last holder.
     void Close() override;
     void GetCommIdent(CString& text) override;
     void GetCommName(CString& text) override;
 
     // The open port (null while closed), for the ways built on this one.
-    fw::SerialPort* GetPort() const { return m_port.get(); }
+    fw::SerialPort* GetPort() const { return m_held ? m_held->port.get() : nullptr; }
     // The open port's rate, else the stored one.
     int GetBaudRate() const;
     // Sets the open port's rate; the stored setting stays.
@@ -77,6 +91,14 @@ protected:
     // The pause before a resend; 0 when the user cancelled meanwhile.
     int Pause(WORD hundredths);
 
-    // Shared with copies made by Create; the port closes with Close, or with the last holder.
-    std::shared_ptr<fw::SerialPort> m_port;
+    // Before the next request after a repeated exchange: waits for a quiet line, drops what came.
+    void AwaitQuietLine();
+    void HoldPort(std::shared_ptr<hw::HeldPort> held);
+    // Gives up the hold; the last holder closes the port when `close` is set.
+    void ReleasePort(bool close);
+
+    // Shared with the copies made by Create.
+    std::shared_ptr<hw::HeldPort> m_held;
+    // The last exchange went unanswered or wrong at least once: a late answer may still come.
+    bool m_bAwaitQuiet = false;
 };

@@ -47,8 +47,9 @@ AnswerCheck CheckAnswer(std::span<const uint8_t> frame, size_t answerSize) {
     const size_t l = frame[kAnsLength];
     if (Sum8(frame.first(l)) != frame[l]) return AnswerCheck::WrongSum;
     if (frame[kAnsStatus] != 0) return AnswerCheck::Refused;
-    // A well-formed answer shorter (or longer) than asked would hand over stale bytes.
-    if (l != answerSize + 3) return AnswerCheck::Malformed;
+    // A well-formed answer shorter than asked would hand over stale bytes; of a longer one the
+    // caller takes the first bytes.
+    if (l < answerSize + 3) return AnswerCheck::Malformed;
     return AnswerCheck::Ok;
 }
 

@@ -58,9 +58,10 @@ enum class AnswerCheck {
     Ok,        // sum right, status 0
     Refused,   // sum right, status not 0
     WrongSum,  // sum byte wrong
-    Malformed, // length byte out of range or not m + 3
+    Malformed, // length byte out of range or below m + 3
 };
-// Checks a whole answer (`frame` holds exactly L + 1 bytes) for `answerSize` data bytes.
+// Checks a whole answer (`frame` holds exactly L + 1 bytes) for `answerSize` data bytes; an
+// answer may carry more data than asked.
 AnswerCheck CheckAnswer(std::span<const uint8_t> frame, size_t answerSize);
 // True when the length byte L can belong to an answer held in the frame buffer.
 bool IsPlausibleAnswerLength(uint8_t lengthByte);

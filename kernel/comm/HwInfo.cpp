@@ -3,10 +3,10 @@
 #include "framework/core/Archive.h"
 #include "framework/core/File.h"
 #include "framework/core/Resources.h"
-#include "kernel/comm/HwFrame.h"
-#include "kernel/comm/HwStatusMsg.h"
 #include "kernel/base/PhMessages.h"
 #include "kernel/base/PhUpgradeLevel.h"
+#include "kernel/comm/HwFrame.h"
+#include "kernel/comm/HwStatusMsg.h"
 
 #include <chrono>
 #include <cstring>
@@ -29,24 +29,22 @@ constexpr fw::StringResource kStrings[] = {
                      "state|Target station engaged|Er1|Er2"},
 };
 
-std::function<uint32_t()>& HourClock() {
-    static std::function<uint32_t()> clock;
+std::function<uint64_t()>& InjectedClock() {
+    static std::function<uint64_t()> clock;
     return clock;
 }
 } // namespace
 
-uint32_t MsWithinHour() {
-    if (HourClock()) return HourClock()();
-    // Within an hour the minutes, seconds and milliseconds do not depend on the time zone.
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::system_clock::now().time_since_epoch())
-                        .count();
-    return static_cast<uint32_t>(ms % 3600000);
+uint64_t TimeoutClockMs() {
+    if (InjectedClock()) return InjectedClock()();
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
 }
 
-std::function<uint32_t()> SetHourClock(std::function<uint32_t()> clock) {
-    std::function<uint32_t()> previous = std::move(HourClock());
-    HourClock() = std::move(clock);
+std::function<uint64_t()> SetTimeoutClock(std::function<uint64_t()> clock) {
+    std::function<uint64_t()> previous = std::move(InjectedClock());
+    InjectedClock() = std::move(clock);
     return previous;
 }
 
@@ -217,27 +215,29 @@ int CHwInfo::IsSetMode() {
     return 0;
 }
 
+int CHwInfo::AnswerNotOpen(void* buffer, int recv) {
+    if (buffer && recv > 0) std::memset(buffer, 0, static_cast<size_t>(recv));
+    m_nStatus = hw::kStatusNotOpen;
+    return 1;
+}
+
 int CHwInfo::Rac(int command, void* buffer, int send, int recv) {
     m_nStatus = hw::kStatusOk;
-    if (!m_bOpened) {
-        // No zeros posing as an answer: the caller learns of the failure.
-        if (buffer && recv > 0) std::memset(buffer, 0, static_cast<size_t>(recv));
-        m_nStatus = hw::kStatusNotOpen;
-        return 0;
-    }
+    // The plug-ins' receptions go on through a connection that failed to open and test the
+    // status; the zeros must never be taken for data without that test.
+    if (!m_bOpened) return AnswerNotOpen(buffer, recv);
     m_nSendLen = buffer ? send : 0;
     m_nAnswerLen = buffer ? recv : 0;
     if (!IsRemoteDevice()) return NakedCardRac(command, buffer, 16);
     if (NakedRac(command, buffer)) return 1;
-    if (m_bCaptured && m_nStatus >= hw::kStatusCancelled) {
-        // Release the recorder; the failure that brought us here stays the one reported.
+    if (m_bCaptured && m_nStatus >= hw::kStatusReleaseFrom) {
+        // Release the recorder (its own failure is shown as any other); the status stays the
+        // one of the failure that brought us here.
         const int status = m_nStatus;
         uint8_t release = 0;
         m_nSendLen = 1;
         m_nAnswerLen = 0;
-        m_bQuiet = true;
         NakedRac(hw::kCmdCapture, &release);
-        m_bQuiet = false;
         m_nStatus = status;
         m_bCaptured = 0;
     }
@@ -289,13 +289,11 @@ int CHwInfo::IsUserCancel() {
 
 void CHwInfo::SetTimeout(WORD hundredths) {
     m_dwTimeoutLen = uint32_t{hundredths} * 10;
-    m_dwTimeoutStart = hw::MsWithinHour();
+    m_dwTimeoutStart = hw::TimeoutClockMs();
 }
 
 int CHwInfo::IsTimeout() const {
-    uint32_t now = hw::MsWithinHour();
-    if (now < m_dwTimeoutStart) now += 3600000;
-    return now - m_dwTimeoutStart >= m_dwTimeoutLen ? 1 : 0;
+    return hw::TimeoutClockMs() - m_dwTimeoutStart >= m_dwTimeoutLen ? 1 : 0;
 }
 
 void CHwInfo::Init() {
@@ -307,9 +305,9 @@ void CHwInfo::Init() {
 }
 
 void CHwInfo::ShowMessage(unsigned stringId, unsigned style) {
-    if (!m_bQuiet) PropsMsg(stringId, style);
+    PropsMsg(stringId, style);
 }
 
 void CHwInfo::ShowMessage(const char* text, unsigned style) {
-    if (!m_bQuiet) PropsMsg(text, style);
+    PropsMsg(text, style);
 }

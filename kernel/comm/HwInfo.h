@@ -42,6 +42,8 @@ enum Status : int {
     kStatusCancelled = 130,
     kStatusRefused = 131,
 };
+// A failure with a status from here on (cancel, refusal) releases a captured recorder.
+inline constexpr int kStatusReleaseFrom = 128;
 
 // String resources of the communication layer (caption|text where a message).
 inline constexpr unsigned kStrWritingSettings = 22197;
@@ -54,10 +56,11 @@ inline constexpr unsigned kStrWrongReply = 22215;
 inline constexpr unsigned kStrDialStates = 22236;
 inline constexpr unsigned kStrDialErrors = 22237;
 
-// Milliseconds within the current hour: (minute * 60 + second) * 1000 + millisecond.
-uint32_t MsWithinHour();
-// Replaces the clock behind MsWithinHour (empty: the system clock); gives the previous one.
-std::function<uint32_t()> SetHourClock(std::function<uint32_t()> clock);
+// Milliseconds on the monotonic clock that time-outs are measured on: a step of the wall clock
+// neither ends nor stretches a wait.
+uint64_t TimeoutClockMs();
+// Replaces that clock (empty: the monotonic clock); gives the previous one.
+std::function<uint64_t()> SetTimeoutClock(std::function<uint64_t()> clock);
 
 } // namespace hw
 
@@ -141,7 +144,7 @@ public:
 
     // One request: `send` bytes of `buffer` go with `command`, `recv` answer bytes come back
     // into it (buffer may be null: no data, no answer). Non-zero for success. A way that is not
-    // open gives recv zero bytes, status 1 and 0.
+    // open answers recv zero bytes with status 1 and result 1: the status carries the failure.
     int Rac(int command, void* buffer, int send, int recv);
 
     // Status windows (progress sinks made current while they live).
@@ -151,7 +154,7 @@ public:
     // Lets the status window pump events; 1 (status 130, window closed) when the user cancelled.
     int IsUserCancel();
 
-    // Time-outs within the hour, for waits shorter than an hour.
+    // Time-outs on the monotonic clock.
     void SetTimeout(WORD hundredths);
     int IsTimeout() const;
 
@@ -176,8 +179,10 @@ protected:
     // AskForDevice on top of AskForDeviceEx: the device type (0 on failure) and the object number.
     int DeviceViaIdentification(WORD* pObject);
 
-    // Shows a message of the communication layer unless the object is quiet (while Rac
-    // releases a recorder after a failure, so the first failure stays the one reported).
+    // A request on a way that is not open: `recv` zero bytes, status 1, result 1.
+    int AnswerNotOpen(void* buffer, int recv);
+
+    // Shows a message of the communication layer.
     void ShowMessage(unsigned stringId, unsigned style);
     void ShowMessage(const char* text, unsigned style);
 
@@ -186,7 +191,7 @@ protected:
     uint8_t m_frame[hw::kFrameSize] = {};
     int m_nSendLen = 0;
     int m_nAnswerLen = 0;
-    uint32_t m_dwTimeoutStart = 0;
+    uint64_t m_dwTimeoutStart = 0;
     uint32_t m_dwTimeoutLen = 0;
     CPhDlgModlMsg* m_pStatusMsg = nullptr; // owned
     int m_nStatus = 0;
@@ -194,5 +199,4 @@ protected:
     std::unique_ptr<HWUPGINFO> m_pUpgInfo;
     CPhModlMsg* m_pPrevMsg = nullptr;
     bool m_bSinkSet = false; // the status window is the current sink
-    bool m_bQuiet = false;
 };

@@ -4,8 +4,8 @@
 #include "framework/core/MessageService.h"
 #include "framework/core/Path.h"
 #include "framework/core/Resources.h"
-#include "kernel/comm/HwFrame.h"
 #include "kernel/base/PhProfile.h"
+#include "kernel/comm/HwFrame.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,9 +19,6 @@ namespace {
 constexpr fw::StringResource kStrings[] = {
     {kStrNoPdaData, "Communication|No data from the device at PDA"},
 };
-
-constexpr int kCmdPages = 31;
-constexpr int kCmdMemory = 22;
 
 bool IsPdbName(const std::string& name) {
     if (name.size() < 4) return false;
@@ -174,23 +171,15 @@ int CHwPalmInfo::CardRac(int command, void* buffer, int send, int recv, WORD fla
 }
 
 int CHwPalmInfo::NakedCardRac(int command, void* buffer, WORD) {
-    m_nStatus = hw::kStatusOk;
     auto* bytes = static_cast<uint8_t*>(buffer);
     const int room = bytes ? std::max(m_nAnswerLen, 0) : 0;
-    if (!m_db.IsOpen()) {
-        if (room > 0) std::memset(bytes, 0, static_cast<size_t>(room));
-        m_nStatus = hw::kStatusNotOpen;
-        return 0;
-    }
+    if (!m_db.IsOpen()) return AnswerNotOpen(buffer, room);
     if (room == 0) return 1;
     // The request is read from the answer buffer: give the reader the larger of the two.
     const int capacity = std::max(room, m_nSendLen);
     if (m_db.Rac(command, bytes, m_nSendLen, capacity) > 0) return 1;
-    // Nothing stored for it: no stale request bytes posing as recorder data.
+    // Nothing stored for it (also missing memory or pages): the reception goes on with zeros, no
+    // stale request bytes posing as recorder data. The status code stays as it is.
     std::memset(bytes, 0, static_cast<size_t>(room));
-    if (command == hw::kCmdMemory || command == hw::kCmdPages) {
-        m_nStatus = hw::kStatusNoAnswer;
-        return 0;
-    }
     return 1;
 }

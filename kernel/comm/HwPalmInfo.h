@@ -52,8 +52,8 @@ public:
     int AskForDevice(WORD* pObject) override;
     int AskForDeviceEx(TRACTYPE* pType) override;
     int CaptureDevice(int) override { return 1; }
-    // 1 for answered requests and for requests a reception may skip (answer zeroed); 0 with
-    // status 4 when the memory or page data a request needs is missing.
+    // Answers from the current database; 1 also for requests it holds nothing for (their answer
+    // is zeroed), so that a reception goes on through what the handheld did not record.
     int NakedCardRac(int command, void* buffer, WORD flags) override;
     int CardRac(int command, void* buffer, int send, int recv, WORD flags) override;
     void GetCommIdent(CString& text) override;

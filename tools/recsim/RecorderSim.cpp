@@ -1,5 +1,6 @@
 #include "tools/recsim/RecorderSim.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <stdexcept>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 
 namespace recsim {
 
@@ -84,8 +86,16 @@ void RecorderSim::SetMemory(std::vector<uint8_t> image) {
     memory_ = std::move(image);
 }
 void RecorderSim::SetAnswer(uint8_t command, std::vector<uint8_t> data) {
+    SetAnswer(command, {}, std::move(data));
+}
+void RecorderSim::SetAnswer(uint8_t command, std::vector<uint8_t> request,
+                            std::vector<uint8_t> data) {
     std::lock_guard lock(mutex_);
-    answers_[command] = std::move(data);
+    canned_.push_back({command, std::move(request), std::move(data)});
+}
+void RecorderSim::SetPacing(int baudRate) {
+    std::lock_guard lock(mutex_);
+    pacing_ = baudRate > 0 ? baudRate : 0;
 }
 void RecorderSim::CorruptSums(int count) {
     std::lock_guard lock(mutex_);
@@ -100,9 +110,21 @@ void RecorderSim::Refuse(int count, uint8_t status) {
     refuse_ = count;
     refuseStatus_ = status;
 }
-void RecorderSim::CutAnswers(int count) {
+void RecorderSim::CutAnswers(int count, size_t bytes) {
     std::lock_guard lock(mutex_);
     cut_ = count;
+    cutAt_ = bytes;
+}
+void RecorderSim::PauseAnswers(int count, size_t bytes, unsigned ms) {
+    std::lock_guard lock(mutex_);
+    pause_ = count;
+    pauseAt_ = bytes;
+    pauseMs_ = ms;
+}
+void RecorderSim::GarbageBefore(int count, std::vector<uint8_t> garbage) {
+    std::lock_guard lock(mutex_);
+    garbage_ = count;
+    garbageBytes_ = std::move(garbage);
 }
 std::vector<Request> RecorderSim::Requests() const {
     std::lock_guard lock(mutex_);
@@ -122,8 +144,23 @@ void RecorderSim::ClearLog() {
     raw_.clear();
 }
 
+bool RecorderSim::Wait(unsigned ms) {
+    pollfd p{stopPipe_[0], POLLIN, 0};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              end - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0) return running_;
+        const int r = ::poll(&p, 1, static_cast<int>(left));
+        if (r > 0) return false;
+        if (r < 0 && errno != EINTR) return false;
+    }
+}
+
 // Collects bytes into frames: byte 1 is the index of the sum byte, so a frame is byte1 + 1
-// bytes long. Bytes that stay incomplete for 300 ms are dropped (the sender gave up).
+// bytes long. A length byte below 5 cannot start a frame: one byte is skipped to find the next.
+// Bytes that stay incomplete for 300 ms are dropped (the sender gave up).
 void RecorderSim::Run() {
     std::vector<uint8_t> pending;
     auto lastByte = std::chrono::steady_clock::now();
@@ -141,13 +178,19 @@ void RecorderSim::Run() {
             }
         } else if (r > 0 && (fds[0].revents & POLLHUP)) {
             // No slave open at the moment; wait for the next one.
-            ::usleep(10000);
+            if (!Wait(10)) break;
         }
-        while (pending.size() >= 2 && pending.size() >= pending[1] + 1u) {
+        while (pending.size() >= 2) {
+            if (pending[1] < 5) {
+                pending.erase(pending.begin());
+                continue;
+            }
             const size_t len = pending[1] + 1u;
+            if (pending.size() < len) break;
             std::vector<uint8_t> frame(pending.begin(), pending.begin() + long(len));
             pending.erase(pending.begin(), pending.begin() + long(len));
-            Handle(frame);
+            Plan plan;
+            if (Handle(frame, &plan)) Send(plan);
         }
         if (!pending.empty() &&
             std::chrono::steady_clock::now() - lastByte > std::chrono::milliseconds(300)) {
@@ -156,51 +199,64 @@ void RecorderSim::Run() {
     }
 }
 
-void RecorderSim::Handle(const std::vector<uint8_t>& frame) {
-    std::vector<uint8_t> answer;
-    {
-        std::lock_guard lock(mutex_);
-        raw_.push_back(frame);
-        const size_t l = frame[1];
-        if (l < 5 || Crc16(frame.data(), l - 2) != ((frame[l - 2] << 8) | frame[l - 1]) ||
-            Sum8(frame.data(), l) != frame[l]) {
-            return;
-        }
-        Request request;
-        request.node = frame[0];
-        request.command = frame[2];
-        request.data.assign(frame.begin() + 3, frame.begin() + long(l) - 2);
-        requests_.push_back(request);
-        if (node_ >= 0 && request.node != node_) return;
-        if (silent_ > 0) {
-            --silent_;
-            return;
-        }
-        uint8_t status = 0;
-        std::vector<uint8_t> data = AnswerFor(request, &status);
-        if (refuse_ > 0) {
-            --refuse_;
-            status = refuseStatus_;
-            data.clear();
-        }
-        answer.push_back(request.node);
-        answer.push_back(static_cast<uint8_t>(data.size() + 3));
-        answer.push_back(status);
-        answer.insert(answer.end(), data.begin(), data.end());
-        answer.push_back(Sum8(answer.data(), answer.size()));
-        if (corrupt_ > 0) {
-            --corrupt_;
-            answer.back() = static_cast<uint8_t>(answer.back() ^ 0x5A);
-        }
-        if (cut_ > 0) {
-            --cut_;
-            answer.resize(answer.size() / 2);
-        }
+// `frame` holds frame[1] + 1 >= 6 bytes.
+bool RecorderSim::Handle(const std::vector<uint8_t>& frame, Plan* plan) {
+    std::lock_guard lock(mutex_);
+    raw_.push_back(frame);
+    const size_t l = frame[1];
+    if (Crc16(frame.data(), l - 2) != ((frame[l - 2] << 8) | frame[l - 1]) ||
+        Sum8(frame.data(), l) != frame[l]) {
+        return false;
     }
-    Send(answer);
+    Request request;
+    request.node = frame[0];
+    request.command = frame[2];
+    request.data.assign(frame.begin() + 3, frame.begin() + long(l) - 2);
+    requests_.push_back(request);
+    if (node_ >= 0 && request.node != node_) return false;
+    if (silent_ > 0) {
+        --silent_;
+        return false;
+    }
+    uint8_t status = 0;
+    std::vector<uint8_t> data = AnswerFor(request, &status);
+    if (refuse_ > 0) {
+        --refuse_;
+        status = refuseStatus_;
+        data.clear();
+    }
+    std::vector<uint8_t> answer;
+    answer.push_back(request.node);
+    answer.push_back(static_cast<uint8_t>(data.size() + 3));
+    answer.push_back(status);
+    answer.insert(answer.end(), data.begin(), data.end());
+    answer.push_back(Sum8(answer.data(), answer.size()));
+    if (corrupt_ > 0) {
+        --corrupt_;
+        answer.back() = static_cast<uint8_t>(answer.back() ^ 0x5A);
+    }
+    if (cut_ > 0) {
+        --cut_;
+        answer.resize(cutAt_ == kHalf ? answer.size() / 2 : std::min(cutAt_, answer.size()));
+    }
+    if (garbage_ > 0) {
+        --garbage_;
+        plan->bytes = garbageBytes_;
+    }
+    if (pause_ > 0) {
+        --pause_;
+        plan->pauseAt = plan->bytes.size() + std::min(pauseAt_, answer.size());
+        plan->pauseMs = pauseMs_;
+    }
+    plan->bytes.insert(plan->bytes.end(), answer.begin(), answer.end());
+    return true;
 }
 
 std::vector<uint8_t> RecorderSim::AnswerFor(const Request& request, uint8_t* status) {
+    for (const Canned& c : canned_) {
+        if (c.command != request.command || c.request.size() > request.data.size()) continue;
+        if (std::equal(c.request.begin(), c.request.end(), request.data.begin())) return c.data;
+    }
     switch (request.command) {
     case 1:
         return ident_;
@@ -217,20 +273,52 @@ std::vector<uint8_t> RecorderSim::AnswerFor(const Request& request, uint8_t* sta
         }
         return out;
     }
-    default: {
-        auto it = answers_.find(request.command);
-        if (it != answers_.end()) return it->second;
+    default:
         break;
-    }
     }
     *status = 3;
     return {};
 }
 
-void RecorderSim::Send(const std::vector<uint8_t>& bytes) {
+void RecorderSim::Send(const Plan& plan) {
+    int pacing;
+    {
+        std::lock_guard lock(mutex_);
+        pacing = pacing_;
+    }
+    const std::vector<uint8_t>& bytes = plan.bytes;
+    bool pausePending = plan.pauseMs > 0;
+    auto next = std::chrono::steady_clock::now();
+    size_t i = 0;
+    while (running_) {
+        if (pausePending && i == plan.pauseAt) {
+            pausePending = false;
+            if (!Wait(plan.pauseMs)) return;
+            next = std::chrono::steady_clock::now();
+        }
+        if (i >= bytes.size()) return;
+        size_t n = bytes.size() - i;
+        if (pausePending && plan.pauseAt > i) n = plan.pauseAt - i;
+        if (pacing) {
+            // 10 bits a byte: start bit, 8 data bits, stop bit.
+            n = 1;
+            const auto now = std::chrono::steady_clock::now();
+            if (next > now) {
+                const auto us =
+                    std::chrono::duration_cast<std::chrono::microseconds>(next - now).count();
+                if (!Wait(static_cast<unsigned>((us + 999) / 1000))) return;
+            }
+            next += std::chrono::microseconds(10'000'000 / pacing);
+        }
+        WriteAll(&bytes[i], n);
+        i += n;
+    }
+}
+
+void RecorderSim::WriteAll(const uint8_t* bytes, size_t count) {
     size_t done = 0;
-    while (done < bytes.size() && running_) {
-        const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+    while (done < count && running_) {
+        const ssize_t n = ::write(master_, bytes + done, count - done);
         if (n > 0) {
             done += size_t(n);
         } else if (n < 0 && errno != EAGAIN && errno != EINTR) {

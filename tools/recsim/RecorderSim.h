@@ -6,13 +6,15 @@
 //   28  capture/release: status 0, no data
 //   22  memory read: request u32 address (big-endian) + u8 count r; answer the 5 request bytes
 //       and r bytes of the memory image (zeros past its end)
-//   any other command: the answer SetAnswer gave it, else a refusal (status 3)
-// Faults for the next answers: wrong sums, silence, refusal, a cut answer, garbage in front.
-// The simulator has no notion of baud rate: a pseudo-terminal carries bytes at once.
+//   canned answers (SetAnswer) by command and request bytes come before all of these; any other
+//   command is refused (status 3).
+// Faults for the next answers: wrong sums, silence, refusal, a cut, a pause within the answer,
+// garbage in front of it. Pacing sends the answers at 10 bits a byte of a baud rate (a
+// pseudo-terminal otherwise carries bytes at once).
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -48,13 +50,25 @@ public:
     void SetNode(int node);
     void SetIdentification(const std::vector<uint8_t>& answer14);
     void SetMemory(std::vector<uint8_t> image);
+    // The answer data to a command, whatever its request bytes.
     void SetAnswer(uint8_t command, std::vector<uint8_t> data);
+    // The answer data to a command whose request data begin with `request`; canned answers are
+    // tried in the order they were set.
+    void SetAnswer(uint8_t command, std::vector<uint8_t> request, std::vector<uint8_t> data);
+    // Sends at 10 bits a byte of this rate (0: at once).
+    void SetPacing(int baudRate);
 
-    // Faults, each for the given number of following requests.
+    // Faults, each for the given number of following answers.
     void CorruptSums(int count);
     void StaySilent(int count);
     void Refuse(int count, uint8_t status = 3);
-    void CutAnswers(int count);
+    // Sends only the first `bytes` bytes of the answer (half of it when not given).
+    void CutAnswers(int count, size_t bytes = kHalf);
+    // Stops for `ms` milliseconds after the first `bytes` bytes (0: a late answer); requests that
+    // come meanwhile are answered after it.
+    void PauseAnswers(int count, size_t bytes, unsigned ms);
+    // Sends these bytes in front of the answer frame.
+    void GarbageBefore(int count, std::vector<uint8_t> garbage);
 
     // The valid requests received so far (also the ones not answered).
     std::vector<Request> Requests() const;
@@ -63,11 +77,28 @@ public:
     std::vector<std::vector<uint8_t>> RawFrames() const;
     void ClearLog();
 
+    static constexpr size_t kHalf = static_cast<size_t>(-1);
+
 private:
+    struct Canned {
+        uint8_t command;
+        std::vector<uint8_t> request;
+        std::vector<uint8_t> data;
+    };
+    // What goes out for one request.
+    struct Plan {
+        std::vector<uint8_t> bytes;
+        size_t pauseAt = 0;
+        unsigned pauseMs = 0;
+    };
+
     void Run();
-    void Handle(const std::vector<uint8_t>& frame);
+    bool Handle(const std::vector<uint8_t>& frame, Plan* plan);
     std::vector<uint8_t> AnswerFor(const Request& request, uint8_t* status);
-    void Send(const std::vector<uint8_t>& bytes);
+    void Send(const Plan& plan);
+    void WriteAll(const uint8_t* bytes, size_t count);
+    // Waits `ms` unless stopped meanwhile; false when stopped.
+    bool Wait(unsigned ms);
 
     int master_ = -1;
     int slaveKeep_ = -1; // keeps the slave side alive between the system's opens
@@ -78,14 +109,21 @@ private:
 
     mutable std::mutex mutex_;
     int node_ = -1;
+    int pacing_ = 0;
     std::vector<uint8_t> ident_ = std::vector<uint8_t>(14, 0);
     std::vector<uint8_t> memory_;
-    std::map<uint8_t, std::vector<uint8_t>> answers_;
+    std::vector<Canned> canned_;
     int corrupt_ = 0;
     int silent_ = 0;
     int refuse_ = 0;
     uint8_t refuseStatus_ = 3;
     int cut_ = 0;
+    size_t cutAt_ = kHalf;
+    int pause_ = 0;
+    size_t pauseAt_ = 0;
+    unsigned pauseMs_ = 0;
+    int garbage_ = 0;
+    std::vector<uint8_t> garbageBytes_;
     std::vector<Request> requests_;
     std::vector<std::vector<uint8_t>> raw_;
 };

@@ -1,22 +1,95 @@
-// recsim: a recorder on a pseudo-terminal for trying the program by hand. Prints the slave
-// device; name it for a port in the settings ("Communication\Ports", "COM1"), then connect.
-// Ends on end of input (Ctrl+D).
+// recsim: a recorder on a pseudo-terminal for trying the program by hand and for the tests that
+// run it as a child process. Prints the slave device on its first line; name it for a port in
+// the settings ("Communication\Ports", "COM1"), then connect. Serves until SIGINT or SIGTERM.
+//
+//   recsim [--node N] [--pace BAUD] [--answer CMD[:REQUEST]=DATA]...
+//     --node    answer only frames for this node
+//     --pace    send the answers at 10 bits a byte of this rate
+//     --answer  the answer data (hex) to command CMD (decimal) whose request data begin with
+//               REQUEST (hex); without REQUEST, to any request of that command
 
 #include "tools/recsim/RecorderSim.h"
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <optional>
+#include <string>
+#include <vector>
 
-int main() {
+namespace {
+
+std::optional<std::vector<uint8_t>> FromHex(const std::string& text) {
+    if (text.size() % 2) return std::nullopt;
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < text.size(); i += 2) {
+        char* end = nullptr;
+        const std::string pair = text.substr(i, 2);
+        const unsigned long v = std::strtoul(pair.c_str(), &end, 16);
+        if (*end) return std::nullopt;
+        out.push_back(static_cast<uint8_t>(v));
+    }
+    return out;
+}
+
+// CMD[:REQUEST]=DATA
+bool AddAnswer(recsim::RecorderSim& sim, const std::string& spec) {
+    const size_t eq = spec.find('=');
+    if (eq == std::string::npos) return false;
+    const std::string key = spec.substr(0, eq);
+    const size_t colon = key.find(':');
+    char* end = nullptr;
+    const std::string cmdText = key.substr(0, colon);
+    const unsigned long command = std::strtoul(cmdText.c_str(), &end, 10);
+    if (cmdText.empty() || *end || command > 255) return false;
+    const auto request = FromHex(colon == std::string::npos ? "" : key.substr(colon + 1));
+    const auto data = FromHex(spec.substr(eq + 1));
+    if (!request || !data || data->size() > 252) return false;
+    sim.SetAnswer(static_cast<uint8_t>(command), *request, *data);
+    return true;
+}
+
+int Usage() {
+    std::fprintf(stderr,
+                 "usage: recsim [--node N] [--pace BAUD] [--answer CMD[:REQUEST]=DATA]...\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The signals are taken by sigwait below, also while the serving thread runs.
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
     try {
         recsim::RecorderSim sim;
         // Object number 0x1234, type word 5, device type 48, firmware 0x0107, further word 2.
         sim.SetIdentification({0x34, 0x12, 0x05, 0x00, 0x30, 0x00, 0x07, 0x01, 0x02, 0x00});
+        for (int i = 1; i < argc; ++i) {
+            const std::string arg = argv[i];
+            const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+            if (!value) return Usage();
+            ++i;
+            if (arg == "--node") {
+                sim.SetNode(std::atoi(value));
+            } else if (arg == "--pace") {
+                sim.SetPacing(std::atoi(value));
+            } else if (arg == "--answer") {
+                if (!AddAnswer(sim, value)) return Usage();
+            } else {
+                return Usage();
+            }
+        }
         sim.Start();
         std::printf("%s\n", sim.SlavePath().c_str());
         std::fflush(stdout);
-        while (std::getchar() != EOF) {
-        }
+        int signal = 0;
+        sigwait(&stop, &signal);
         sim.Stop();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "recsim: %s\n", e.what());

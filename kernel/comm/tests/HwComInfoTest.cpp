@@ -49,7 +49,7 @@ protected:
         port = std::make_shared<FakeSerialPort>();
         hw::SetSerialPortMaker([this] { return port; });
         // Time runs 50 ms per look at the clock, so that pauses pass at once.
-        hw::SetHourClock([this] { return now += 50; });
+        hw::SetTimeoutClock([this] { return now += 50; });
     }
     // Opens a way with the repeat count and asks for the identification.
     int Identify(int repeats, Bytes* answer = nullptr) {
@@ -67,7 +67,7 @@ protected:
     }
 
     std::shared_ptr<FakeSerialPort> port;
-    uint32_t now = 0;
+    uint64_t now = 0;
     CHwComInfo com;
 };
 
@@ -176,7 +176,7 @@ TEST_F(HwComInfoScriptedTest, SendFailureAndOversizedRequests) {
     EXPECT_EQ(port->frames.size(), 1u);
 }
 
-TEST_F(HwComInfoScriptedTest, CancelDuringThePauseReleasesQuietly) {
+TEST_F(HwComInfoScriptedTest, CancelDuringThePauseReleasesTheRecorder) {
     const Bytes good = Answer(0, {});
     port->script = [&](size_t n, const Bytes&) {
         if (n == 0) return good;                            // the capture
@@ -188,15 +188,16 @@ TEST_F(HwComInfoScriptedTest, CancelDuringThePauseReleasesQuietly) {
     ASSERT_EQ(com.CaptureDevice(1), 1);
     // Polls: after the purge, after the write, then the first one in the pause.
     com.AdoptStatusWindow(new CancelAtPoll(3));
+    messages.Answer(IDOK);
     Bytes buffer(14);
     EXPECT_EQ(com.Rac(hw::kCmdIdentify, buffer.data(), 0, 14), 0);
     EXPECT_EQ(com.GetStatus(), hw::kStatusCancelled);
     EXPECT_EQ(com.IsCaptured(), 0);
     EXPECT_EQ(com.GetStatusWindow(), nullptr);
-    // The release went (and met silence) without a message.
+    // The release went and met silence; its own failure is shown, the status stays the cancel.
     ASSERT_GE(port->frames.size(), 3u);
     EXPECT_EQ(port->frames[2], (Bytes{0x01, 0x06, 0x1C, 0x00, 0x82, 0x0A, 0xAF}));
-    EXPECT_EQ(messages.Count(), 0u);
+    ExpectMessage("Device does not respond");
 }
 
 TEST_F(HwComInfoScriptedTest, PortStateAndCopies) {
@@ -208,12 +209,22 @@ TEST_F(HwComInfoScriptedTest, PortStateAndCopies) {
     EXPECT_EQ(com.GetBaudRate(), 19200);
     EXPECT_EQ(com.m_nBaudRate, 2400); // the stored setting stays
 
-    CHwComInfo copy;
-    copy.Create(&com);
-    EXPECT_EQ(copy.m_nBaudRate, 2400);
-    EXPECT_EQ(copy.GetBaudRate(), 19200); // the same open port
+    // A copy holds the same open port, which closes with its last holder.
+    auto copy = std::make_unique<CHwComInfo>();
+    copy->Create(&com);
+    EXPECT_EQ(copy->m_nBaudRate, 2400);
+    EXPECT_EQ(copy->GetBaudRate(), 19200);
+    CHwComInfo second;
+    second.Create(copy.get());
     com.Close();
-    EXPECT_EQ(copy.GetBaudRate(), 2400); // the port is closed for both
+    EXPECT_TRUE(port->IsOpen());
+    EXPECT_EQ(copy->GetBaudRate(), 19200);
+    copy.reset(); // a destroyed holder lets go without closing
+    EXPECT_TRUE(port->IsOpen());
+    second.Close();
+    EXPECT_FALSE(port->IsOpen());
+    EXPECT_EQ(second.GetBaudRate(), 2400);
+    EXPECT_EQ(port->closes, 1);
 }
 
 // --- End to end on a pseudo-terminal ---
@@ -300,14 +311,14 @@ TEST_F(HwComInfoLineTest, PortsThatCannotOpen) {
     EXPECT_EQ(missing.Open(), 0);
     EXPECT_EQ(missing.IsOpened(), 0);
     EXPECT_EQ(messages.Last().CaptionUtf8(), "Communication");
-    EXPECT_EQ(messages.Last().TextUtf8(), "Can't open COM3");
+    EXPECT_EQ(messages.Last().TextUtf8(), "Can't open COM3 (/dev/no-such-serial-port)");
     EXPECT_EQ(messages.Last().style & MB_TYPEMASK, MB_OKCANCEL);
 
     fw::SerialPort holder; // another program holds COM1
     ASSERT_TRUE(holder.Open(sim.SlavePath()));
     messages.Answer(IDOK);
     EXPECT_EQ(com.Open(), 0);
-    EXPECT_EQ(messages.Last().TextUtf8(), "Can't open COM1");
+    EXPECT_EQ(messages.Last().TextUtf8(), "Can't open COM1 (" + sim.SlavePath() + ")");
     holder.Close();
 
     // A rate without a speed code: the port is closed again.
@@ -324,6 +335,73 @@ TEST_F(HwComInfoLineTest, ClosingAWayThatNeverOpenedSendsNothing) {
     CString ident;
     com.GetCommIdent(ident);
     EXPECT_EQ(ident.ToUtf8(), "Com");
+}
+
+TEST_F(HwComInfoLineTest, LongerAnswersGiveTheirFirstBytes) {
+    Bytes twenty(20);
+    for (size_t i = 0; i < twenty.size(); ++i) twenty[i] = static_cast<uint8_t>(0xA0 + i);
+    sim.SetAnswer(40, twenty);
+    sim.SetAnswer(41, Bytes(252, 7));
+    ASSERT_EQ(com.Open(), 1);
+    Bytes buffer(16);
+    EXPECT_EQ(com.Rac(40, buffer.data(), 0, 16), 1);
+    EXPECT_EQ(buffer, Bytes(twenty.begin(), twenty.begin() + 16));
+
+    // More than 252 answer bytes cannot come: the request goes and fails by the answer's length.
+    com.m_nRepeat = 1;
+    messages.Answer(IDOK);
+    Bytes big(253);
+    EXPECT_EQ(com.Rac(41, big.data(), 0, 253), 0);
+    EXPECT_EQ(com.GetStatus(), hw::kStatusNoAnswer);
+    EXPECT_EQ(messages.Last().TextUtf8(), "Wrong reply");
+    EXPECT_EQ(sim.Requests().back().command, 41);
+}
+
+TEST_F(HwComInfoLineTest, GarbageAndCutAnswersAreRepeated) {
+    com.m_nRepeat = 2;
+    ASSERT_EQ(com.Open(), 1);
+    TRACTYPE type;
+    // Bytes in front of the frame: a length byte that no answer can have, then a good repeat.
+    sim.GarbageBefore(1, {0xFF, 0x01, 0x00});
+    EXPECT_EQ(com.AskForDeviceEx(&type), 1);
+    EXPECT_EQ(type.dwDevType, 48u);
+    EXPECT_EQ(sim.RequestCount(), 2u);
+
+    sim.ClearLog();
+    sim.CutAnswers(2, 5);
+    messages.Answer(IDOK);
+    EXPECT_EQ(com.AskForDeviceEx(&type), 0);
+    EXPECT_EQ(com.GetStatus(), hw::kStatusNoAnswer);
+    EXPECT_EQ(messages.Last().TextUtf8(), "Wrong reply");
+    EXPECT_EQ(sim.RequestCount(), 2u);
+}
+
+// A recorder that answers a late request and then its repeat as well: the second answer comes
+// behind the first, and every later exchange must still get its own answer.
+TEST_F(HwComInfoLineTest, LateDoubleAnswerIsNotTakenForTheNextRequest) {
+    Bytes image(6 * 256 + 40);
+    for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 7 + i / 256);
+    sim.SetMemory(image);
+    sim.SetPacing(9600);
+    ASSERT_EQ(com.Open(), 1);
+    auto run = [&](bool late) {
+        sim.ClearLog();
+        std::vector<Bytes> got;
+        for (uint8_t block = 0; block < 6; ++block) {
+            // Later than the first read time-out of 717 ms, within the repeat's.
+            if (late && block == 1) sim.PauseAnswers(1, 0, 900);
+            Bytes buffer = {0, 0, block, 0, 40};
+            buffer.resize(45);
+            EXPECT_EQ(com.Rac(22, buffer.data(), 5, 45), 1) << int(block);
+            got.push_back(buffer);
+        }
+        return got;
+    };
+    const std::vector<Bytes> clean = run(false);
+    const size_t cleanRequests = sim.RequestCount();
+    EXPECT_EQ(run(true), clean);
+    EXPECT_EQ(sim.RequestCount(), cleanRequests + 1); // the one repeat of the late request
+    EXPECT_EQ(messages.Count(), 0u);
 }
 
 } // namespace

@@ -1,8 +1,15 @@
 #include "kernel/comm/HwFrame.h"
 
+#include "framework/testsupport/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -78,7 +85,7 @@ TEST(HwFrameTest, AnswerChecks) {
         {"refused, checked before the length", refused, 7, hw::AnswerCheck::Refused},
         // A well-formed answer shorter than asked must not hand over stale bytes.
         {"shorter than asked", good, 3, hw::AnswerCheck::Malformed},
-        {"longer than asked", good, 1, hw::AnswerCheck::Malformed},
+        {"longer than asked: the first bytes count", good, 1, hw::AnswerCheck::Ok},
         {"length byte 0", zeroLength, 0, hw::AnswerCheck::Malformed},
         {"frame cut", Bytes(good.begin(), good.begin() + 4), 2, hw::AnswerCheck::Malformed},
     };
@@ -100,6 +107,35 @@ TEST(HwFrameTest, IdentificationFields) {
     EXPECT_EQ(id.deviceType, 48u);
     EXPECT_EQ(id.firmwareWord, 0x0107);
     EXPECT_EQ(id.furtherWord, 2u);
+}
+
+// The frames of every size checked by an independent CRC-16/XMODEM (python3-crcmod).
+TEST(HwFrameTest, ThousandFramesAgreeWithAnIndependentCrc) {
+    fw::test::TempDir dir;
+    const std::string path = dir.File("frames.txt");
+    std::mt19937 random(20240601);
+    {
+        std::ofstream out(path);
+        for (int i = 0; i < 1000; ++i) {
+            // Every length from 0 to 250 data bytes comes up, the longest ones included.
+            const size_t n = i < 251 ? static_cast<size_t>(i) : random() % 251;
+            Bytes data(n);
+            for (uint8_t& b : data) b = static_cast<uint8_t>(random());
+            Bytes frame(n + hw::kRequestOverhead);
+            ASSERT_EQ(hw::BuildRequest(frame, static_cast<uint8_t>(random()),
+                                       static_cast<uint8_t>(random()), data),
+                      frame.size());
+            for (uint8_t b : frame) {
+                char hex[3];
+                std::snprintf(hex, sizeof hex, "%02x", b);
+                out << hex;
+            }
+            out << '\n';
+        }
+    }
+    const std::string command =
+        std::string("'") + KEX_SYSTEM_PYTHON + "' '" + KEX_FRAME_CHECKER + "' '" + path + "' 1000";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
 } // namespace

@@ -70,16 +70,30 @@ private:
 
 using HwInfoTest = CommTest;
 
-TEST_F(HwInfoTest, RequestOnAClosedWayFailsWithZeroedAnswer) {
+// The plug-ins' receptions go on through a way that failed to open: zeros, and the status tells.
+TEST_F(HwInfoTest, RequestOnAClosedWayAnswersZerosWithStatus1) {
     ScriptedLine line;
     uint8_t buffer[11];
     std::fill(std::begin(buffer), std::end(buffer), 0xEE);
-    EXPECT_EQ(line.Rac(1, buffer, 0, 10), 0);
+    EXPECT_EQ(line.Rac(1, buffer, 0, 10), 1);
     EXPECT_EQ(line.GetStatus(), hw::kStatusNotOpen);
     EXPECT_EQ(Bytes(buffer, buffer + 10), Bytes(10, 0));
     EXPECT_EQ(buffer[10], 0xEE);
     EXPECT_TRUE(line.calls.empty());
-    EXPECT_EQ(line.Rac(1, nullptr, 0, 10), 0);
+    EXPECT_EQ(line.Rac(1, nullptr, 0, 10), 1);
+    EXPECT_EQ(line.GetStatus(), hw::kStatusNotOpen);
+    line.Open();
+    EXPECT_EQ(line.Rac(1, buffer, 0, 10), 1);
+    EXPECT_EQ(line.GetStatus(), hw::kStatusOk);
+
+    // The ways without a line answer the same when they are closed.
+    hwtest::ScriptedCardLink card;
+    std::fill(std::begin(buffer), std::end(buffer), 0xEE);
+    EXPECT_EQ(card.Rac(22, buffer, 5, 10), 1);
+    EXPECT_EQ(card.GetStatus(), hw::kStatusNotOpen);
+    EXPECT_EQ(Bytes(buffer, buffer + 10), Bytes(10, 0));
+    EXPECT_EQ(buffer[10], 0xEE);
+    EXPECT_TRUE(card.Requests().empty());
     EXPECT_EQ(messages.Count(), 0u);
 }
 
@@ -110,10 +124,9 @@ TEST_F(HwInfoTest, FailureAfterCancelOrRefusalReleasesACapturedRecorder) {
         size_t requests;
     };
     const Case cases[] = {
-        {hw::kStatusCancelled, true, 2},
-        {hw::kStatusRefused, true, 2},
-        {hw::kStatusNoAnswer, true, 1},
-        {hw::kStatusCancelled, false, 1},
+        {hw::kStatusCancelled, true, 2},      {hw::kStatusRefused, true, 2},
+        {hw::kStatusReleaseFrom, true, 2},    {hw::kStatusNoAnswer, true, 1},
+        {hw::kStatusConnectionLost, true, 1}, {hw::kStatusCancelled, false, 1},
     };
     for (const Case& c : cases) {
         ScriptedLine line;
@@ -233,20 +246,23 @@ TEST_F(HwInfoTest, ScriptedLinksServeTheRequestCycle) {
     EXPECT_EQ(messages.Count(), 0u);
 }
 
-TEST_F(HwInfoTest, TimeoutsWithinTheHour) {
-    uint32_t now = 0;
-    hw::SetHourClock([&now] { return now; });
+// Time-outs run on the monotonic clock: no hour to wrap, no wall clock to step.
+TEST_F(HwInfoTest, TimeoutsMeasureElapsedTime) {
+    uint64_t now = 0;
+    hw::SetTimeoutClock([&now] { return now; });
     CHwInfo info;
     struct Case {
-        uint32_t start;
+        uint64_t start;
         WORD hundredths;
-        uint32_t at;
+        uint64_t at;
         int over;
     };
     const Case cases[] = {
-        {3599500, 200, 1499, 0}, // set at 59:59.500, 2 s
-        {3599500, 200, 1500, 1}, // over at 00:01.500 of the next hour
-        {1000, 1, 1009, 0},      {1000, 1, 1010, 1}, {5000, 0, 5000, 1},
+        {3599500, 200, 3601499, 0}, // 2 s set at 59:59.500 of an hour
+        {3599500, 200, 3601500, 1}, // over at 00:01.500 of the next
+        {1000, 1, 1009, 0},           {1000, 1, 1010, 1}, {5000, 0, 5000, 1},
+        {7200000, 65535, 7855349, 0}, // the longest time-out, 655.35 s
+        {7200000, 65535, 7855350, 1},
     };
     for (const Case& c : cases) {
         now = c.start;

@@ -90,8 +90,9 @@ TEST_F(PalmInfoTest, FolderWithoutDatabasesGivesNothingQuietly) {
     EXPECT_EQ(palm.Open(), 0);
     EXPECT_EQ(messages.Count(), 0u);
     std::vector<uint8_t> buf(4, 0xEE);
-    EXPECT_EQ(palm.Rac(20, buf.data(), 0, 4), 0);
+    EXPECT_EQ(palm.Rac(20, buf.data(), 0, 4), 1);
     EXPECT_EQ(palm.GetStatus(), hw::kStatusNotOpen);
+    EXPECT_EQ(buf, std::vector<uint8_t>(4, 0));
 }
 
 TEST_F(PalmInfoTest, RequestsAreAnsweredOrZeroed) {
@@ -113,14 +114,17 @@ TEST_F(PalmInfoTest, RequestsAreAnsweredOrZeroed) {
     EXPECT_EQ(skip, std::vector<uint8_t>(8, 0));
     EXPECT_EQ(palm.Rac(5, skip.data(), 0, 8), 1);
 
-    // Memory or pages that are missing fail: no request bytes posing as data.
+    // Memory or pages that are missing: the reception goes on with zeros, no request bytes
+    // posing as data, and the way leaves the status alone.
     std::vector<uint8_t> gone = {0, 0, 1, 0, 4, 0xEE, 0xEE, 0xEE, 0xEE};
-    EXPECT_EQ(palm.Rac(22, gone.data(), 5, 9), 0);
-    EXPECT_EQ(palm.GetStatus(), hw::kStatusNoAnswer);
+    EXPECT_EQ(palm.Rac(22, gone.data(), 5, 9), 1);
+    EXPECT_EQ(palm.GetStatus(), hw::kStatusOk);
     EXPECT_EQ(gone, std::vector<uint8_t>(9, 0));
     std::vector<uint8_t> page(129, 0xEE);
     page[0] = 0;
-    EXPECT_EQ(palm.Rac(31, page.data(), 1, 129), 0);
+    EXPECT_EQ(palm.Rac(31, page.data(), 1, 129), 1);
+    EXPECT_EQ(page, std::vector<uint8_t>(129, 0));
+    EXPECT_EQ(palm.GetStatus(), hw::kStatusOk);
     EXPECT_EQ(palm.CaptureDevice(1), 1);
     EXPECT_EQ(palm.IsRemoteDevice(), 0);
 }

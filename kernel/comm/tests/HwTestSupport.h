@@ -28,7 +28,7 @@ protected:
         hw::RegisterHwStatusDialogs(module);
     }
     ~CommTest() override {
-        hw::SetHourClock({});
+        hw::SetTimeoutClock({});
         hw::SetSerialPortMaker({});
         fw::UnregisterResourceModule(kModule);
     }
