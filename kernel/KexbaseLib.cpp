@@ -18,6 +18,23 @@
 #include "kernel/records/ReceptionModesDlg.h"
 #include "kernel/records/TradaDoc.h"
 #include "kernel/records/TradaPoznDlg.h"
+#include "kernel/analysis/FourierGraph.h"
+#include "kernel/records/EventFrame.h"
+#include "kernel/records/FourierView.h"
+#include "kernel/records/FourierWindowDlg.h"
+#include "kernel/records/HistogramDlg.h"
+#include "kernel/records/HistogramView.h"
+#include "kernel/records/InteZprDlg.h"
+#include "kernel/records/PresFrame.h"
+#include "kernel/records/RecordTexts.h"
+#include "kernel/records/ReportFrame.h"
+#include "kernel/records/SigTradaDoc.h"
+#include "kernel/records/SigTradaView.h"
+#include "kernel/records/TimeEventView.h"
+#include "kernel/records/TimeTradaDoc.h"
+#include "kernel/records/TimeTradaView.h"
+#include "kernel/records/TlgTradaView.h"
+#include "kernel/records/TradaFrame.h"
 #include "kernel/records/TraseDlg.h"
 #include "kernel/records/TraseDoc.h"
 #include "kernel/view/FazorWnd.h"
@@ -123,6 +140,10 @@ void RegisterKexbaseResources() {
     hw::AddHwParamsTemplates(module);
     module.AddStrings(TraseDlgStrings());
     AddTraseDlgTemplate(module);
+    module.AddStrings(TradaRecordStrings());
+    AddInteZprTemplate(module);
+    AddHistogramTemplate(module);
+    AddFourierWindowTemplate(module);
 }
 
 // The kernel's run-time classes whose names reach object files.
@@ -166,6 +187,19 @@ void RegisterKexbaseClasses() {
         RUNTIME_CLASS(CEmeItem),
         RUNTIME_CLASS(CTradaDoc),
         RUNTIME_CLASS(CTraseDoc),
+        RUNTIME_CLASS(CTimeTradaDoc),
+        RUNTIME_CLASS(CSigTradaDoc),
+        RUNTIME_CLASS(CFourierGraph),
+        RUNTIME_CLASS(CTimeTradaView),
+        RUNTIME_CLASS(CHistogramView),
+        RUNTIME_CLASS(CTlgTradaView),
+        RUNTIME_CLASS(CTimeEventView),
+        RUNTIME_CLASS(CSigTradaView),
+        RUNTIME_CLASS(CFourierView),
+        RUNTIME_CLASS(CTradaFrame),
+        RUNTIME_CLASS(CPresFrame),
+        RUNTIME_CLASS(CEventFrame),
+        RUNTIME_CLASS(CReportFrame),
     });
 }
 

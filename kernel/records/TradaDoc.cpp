@@ -5,12 +5,16 @@
 #include "framework/core/File.h"
 #include "framework/core/MessageService.h"
 #include "framework/core/Resources.h"
+#include "framework/gui/CmdUI.h"
+#include "framework/gui/StdIds.h"
 #include "framework/gui/View.h"
 #include "kernel/base/PhHelpers.h"
 #include "kernel/base/PhMessages.h"
 #include "kernel/base/PhUpgradeLevel.h"
 #include "kernel/look/PhPrintHeader.h"
+#include "kernel/model/PhPresentation.h"
 #include "kernel/records/DeviceType.h"
+#include "kernel/records/TimeTradaView.h"
 #include "kernel/records/TradaPoznDlg.h"
 
 #include <algorithm>
@@ -22,6 +26,10 @@ IMPLEMENT_SERIAL(CTradaDoc, CKexalDoc, 0)
 BEGIN_MESSAGE_MAP(CTradaDoc, CKexalDoc)
 ON_COMMAND(ID_TRADA_OPEN_POZN, OnOpenPozn)
 ON_COMMAND(ID_TRADA_SET_IMPLICITE, OnSetImplicite)
+ON_COMMAND(ID_FILE_SAVE, OnFileSaveNone)
+ON_COMMAND(ID_FILE_SAVE_AS, OnFileSaveNone)
+ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateFileSave)
+ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_AS, OnUpdateFileSave)
 END_MESSAGE_MAP()
 
 namespace {
@@ -35,7 +43,17 @@ int32_t OffsetOf(uint64_t position) {
 
 CTradaDoc::CTradaDoc() = default;
 
-CTradaDoc::~CTradaDoc() = default;
+CTradaDoc::~CTradaDoc() {
+    delete m_pPrstPtr;
+}
+
+BOOL CTradaDoc::DoSave(const char*, BOOL) {
+    return FALSE;
+}
+
+void CTradaDoc::OnUpdateFileSave(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(FALSE);
+}
 
 void CTradaDoc::Serialize(CArchive& ar) {
     CKexalDoc::Serialize(ar);
@@ -276,10 +294,13 @@ void CTradaDoc::OnOpenPozn() {
 
 void CTradaDoc::OnSetImplicite() {
     SetImplicite();
-    POSITION pos = GetFirstViewPosition();
-    while (pos) {
-        // The time record views lay their graphs out again in their OnUpdate.
-        if (CView* view = GetNextView(pos)) view->Invalidate();
+    for (CView* view : Views()) {
+        if (!view) continue;
+        if (view->IsKindOf(RUNTIME_CLASS(CTimeTradaView)))
+            static_cast<CTimeTradaView*>(view)->ResizeAllGraphs();
+        // Pens and colours changed: a presentation view renders its graph again.
+        if (auto* pres = dynamic_cast<CPhPresView*>(view)) pres->InvalidateGraph();
+        view->Invalidate(TRUE);
+        view->UpdateWindow();
     }
-    UpdateAllViews(nullptr);
 }

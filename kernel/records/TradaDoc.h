@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class CCmdUI;
 class CHwInfo;
 class CPhPresentation;
 class CStringList;
@@ -50,6 +51,11 @@ public:
     ~CTradaDoc() override;
 
     void Serialize(CArchive& ar) override;
+    // A record reaches the object file only through the object document: the framework's save
+    // (57603, 57604) is disabled and does nothing, and closing a record window asks nothing.
+    BOOL IsModified() override { return FALSE; }
+    BOOL SaveModified() override { return TRUE; }
+    BOOL DoSave(const char* lpszPathName, BOOL bReplace = TRUE) override;
     using CKexalDoc::Create;
     int OnDefaultName(CString& name, int kind) override;
     void OnAssignHeader(CPhPrintHeader* pHeader) override;
@@ -111,14 +117,20 @@ public:
     int32_t m_nReserved2 = 0;
     uint16_t m_wTracType = 0;
     uint16_t m_wTracFirmware = 0;
-    // Taken over by the next view opened on the document (not owned here).
+    // A presentation just built from the record, owned until the next view opened on the
+    // document takes it over (kex::TakeHandedOverPresentation); deleted with the document when
+    // no view took it.
     CPhPresentation* m_pPrstPtr = nullptr;
 
 protected:
     // Command 48001: the comment dialog; on Save the comment is written into the object file.
     void OnOpenPozn();
-    // Command 48003: implicit display settings, then every view laid out and repainted.
+    // Command 48003: implicit display settings, then the time record views laid out again and
+    // every view repainted.
     void OnSetImplicite();
+    // The framework's save commands in a record window: disabled, and nothing when sent.
+    void OnFileSaveNone() {}
+    void OnUpdateFileSave(CCmdUI* pCmdUI);
 
     char m_szPozn[TRADA_POZN_SIZE] = {};
     int32_t m_nDataOffset = 0;

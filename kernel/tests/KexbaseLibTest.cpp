@@ -95,3 +95,19 @@ TEST_F(KexbaseLibTest, EndWithAnOperationsSinkCurrentLeavesThatSinkToItsOwner) {
     EXPECT_EQ(own->GetProgresMax(), 5);
     own.reset(); // its owner deletes it once (a double delete otherwise)
 }
+
+TEST_F(KexbaseLibTest, RecordDocumentsViewsAndFramesAreKnownByName) {
+    KexbaseStart();
+    // The names reach object files and the plug-ins' templates: they are kept as they are.
+    for (const char* name :
+         {"CTimeTradaDoc", "CSigTradaDoc", "CFourierGraph", "CTimeTradaView", "CHistogramView",
+          "CTlgTradaView", "CTimeEventView", "CSigTradaView", "CFourierView", "CTradaFrame",
+          "CPresFrame", "CEventFrame", "CReportFrame"}) {
+        const CRuntimeClass* cls = CRuntimeClass::FromName(name);
+        ASSERT_NE(cls, nullptr) << name;
+        EXPECT_STREQ(cls->m_lpszClassName, name);
+        std::unique_ptr<CObject> made(cls->CreateObject());
+        EXPECT_NE(made, nullptr) << name;
+    }
+    KexbaseEnd();
+}
