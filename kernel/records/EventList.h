@@ -3,22 +3,17 @@
 // subclasses), each held once. It is archived as a CObArray written by reference.
 
 #include <cstdint>
-#include <span>
 
 class CArchive;
 class CObArray;
-class CObject;
 class CPhEvent;
-class CPhPresentation;
 
 namespace kex {
 
-// Reads an owned event list (or null). The list must be an object made by this read, its
-// elements events, none null, none held twice: anything else is a CArchiveException
-// (badIndex for a shared list or element, badClass for a null or another class), and what the
-// read made is deleted again. `earlier` are presentations read before in the same archive:
-// objects of theirs that the list refers to belong to them and are left alone.
-CObArray* ReadEventList(CArchive& ar, std::span<const CPhPresentation* const> earlier);
+// Reads an owned event list (or null): a CObArray made by this read whose elements are events
+// made by it, each once (fw::ReadOwnedList). Anything else is a CArchiveException, and what the
+// read made is deleted.
+CObArray* ReadEventList(CArchive& ar);
 
 // A new list with a copy of every event, each of the event's own class (a plain CPhEvent copy
 // where that class cannot be made), in the same order.

@@ -40,11 +40,8 @@ void CSigTradaDoc::Serialize(CArchive& ar) {
     ar >> present;
     std::unique_ptr<CPhEventSignal> signal;
     if (present) {
-        bool created = false;
-        CObject* object = ar.ReadObject(RUNTIME_CLASS(CPhEventSignal), &created);
-        if (object && !created)
-            throw CArchiveException(CArchiveException::badIndex, "Waveform record: signal shared");
-        signal.reset(static_cast<CPhEventSignal*>(object));
+        signal.reset(static_cast<CPhEventSignal*>(
+            ar.ReadOwnedObject(RUNTIME_CLASS(CPhEventSignal), "Waveform record: signal")));
     }
     delete m_pSignal;
     m_pSignal = signal.release();

@@ -36,14 +36,10 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// A presentation the record owns: a new object of `cls` (or null); a back-reference would give
-// it two owners.
-template <class T> std::unique_ptr<T> ReadOwnedPart(CArchive& ar, const CRuntimeClass* cls) {
-    bool created = false;
-    CObject* object = ar.ReadObject(cls, &created);
-    if (object && !created)
-        throw CArchiveException(CArchiveException::badIndex, "Time record: presentation shared");
-    return std::unique_ptr<T>(static_cast<T*>(object));
+// A presentation the record owns: a new object of `cls`, or null.
+template <class T>
+std::unique_ptr<T> ReadOwnedPart(CArchive& ar, const CRuntimeClass* cls, const char* what) {
+    return std::unique_ptr<T>(static_cast<T*>(ar.ReadOwnedObject(cls, what)));
 }
 
 // The first view of the document of that class, or null.
@@ -104,14 +100,12 @@ void CTimeTradaDoc::Serialize(CArchive& ar) {
     std::unique_ptr<CPhTimeGraph> graph;
     std::unique_ptr<CPhTlgSignal> signal;
     if (presence & TIMETRADA_HAS_GRAPH)
-        graph = ReadOwnedPart<CPhTimeGraph>(ar, RUNTIME_CLASS(CPhTimeGraph));
-    if (presence & TIMETRADA_HAS_TLGSIGNAL)
-        signal = ReadOwnedPart<CPhTlgSignal>(ar, RUNTIME_CLASS(CPhTlgSignal));
-    CObArray* list = nullptr;
-    if (presence & TIMETRADA_HAS_EVENTS) {
-        const CPhPresentation* earlier[] = {graph.get(), signal.get()};
-        list = kex::ReadEventList(ar, earlier);
+        graph = ReadOwnedPart<CPhTimeGraph>(ar, RUNTIME_CLASS(CPhTimeGraph), "Time record: graph");
+    if (presence & TIMETRADA_HAS_TLGSIGNAL) {
+        signal = ReadOwnedPart<CPhTlgSignal>(ar, RUNTIME_CLASS(CPhTlgSignal),
+                                             "Time record: telegram signal");
     }
+    CObArray* list = (presence & TIMETRADA_HAS_EVENTS) ? kex::ReadEventList(ar) : nullptr;
 
     // All read: the record takes the parts over.
     FreeParts();
