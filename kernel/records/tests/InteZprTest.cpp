@@ -39,16 +39,24 @@ int64_t At(int year, int month, int day, int hour = 0, int minute = 0) {
     return OurMktime(f);
 }
 
+// A time record that keeps the lines of each report it writes, as the report holds them (the
+// report itself goes when no window can be made for it).
+class CReportingDoc : public CTimeTradaDoc {
+public:
+    void OnCreateReport(int kind, void* param) override {
+        CTimeTradaDoc::OnCreateReport(kind, param);
+        m_lines.clear();
+        const CPhReportDoc* report = GetReportDoc();
+        for (int i = 0; report && i < report->GetLineCount(); ++i)
+            m_lines.emplace_back(report->GetLine(i)->GetText().c_str());
+    }
+    std::vector<std::string> m_lines;
+};
+
 // The report's lines for that parameter block, as the user reads them.
-std::vector<std::string> ReportLines(CTimeTradaDoc& doc, const INTEZPRPARAM& param) {
+std::vector<std::string> ReportLines(CReportingDoc& doc, const INTEZPRPARAM& param) {
     doc.DoCreateReport(TRADA_REPORT_ENERGY, 1, -1, const_cast<INTEZPRPARAM*>(&param));
-    // Without a report template the report stays attached and unshown.
-    std::unique_ptr<CPhReportDoc> report(doc.GetReportDoc());
-    std::vector<std::string> lines;
-    if (!report) return lines;
-    for (int i = 0; i < report->GetLineCount(); ++i)
-        lines.emplace_back(report->GetLine(i)->GetText().c_str());
-    return lines;
+    return doc.m_lines;
 }
 
 class EnergyReport : public ::testing::Test {
@@ -62,7 +70,7 @@ protected:
         m_doc.m_strDocTitle = "Week";
     }
     std::unique_ptr<fw::test::TemplateModule> m_module;
-    CTimeTradaDoc m_doc;
+    CReportingDoc m_doc;
 };
 
 TEST_F(EnergyReport, HeadingNamesTheObjectRecordAndInterval) {
@@ -80,9 +88,7 @@ TEST_F(EnergyReport, HeadingNamesTheObjectRecordAndInterval) {
 
     // Without a parameter block (the kernel's plain report command) nothing is written.
     m_doc.DoCreateReport(0, 1, -1, nullptr);
-    std::unique_ptr<CPhReportDoc> plain(m_doc.GetReportDoc());
-    ASSERT_NE(plain, nullptr);
-    EXPECT_EQ(plain->GetLineCount(), 0);
+    EXPECT_TRUE(m_doc.m_lines.empty());
 }
 
 TEST_F(EnergyReport, LinesPerPowerValue) {
@@ -139,7 +145,7 @@ TEST_F(EnergyReport, LinesPerPowerValue) {
         {"no power value", 60, [](DWORD) { return 230.0f; }, "Voltage", {0, 60}, {""}},
     };
     for (const Case& c : cases) {
-        CTimeTradaDoc doc;
+        CReportingDoc doc;
         auto graph = rectest::MakeTimeGraph(c.positions, kMinute, start);
         rectest::AddGraphValue(*graph, "P1", c.cls, "W", c.samples);
         doc.m_pTimeGraph = graph.release();
