@@ -21,6 +21,12 @@ inline uint32_t GetU32(const uint8_t* p) {
 inline int32_t GetI32(const uint8_t* p) {
     return static_cast<int32_t>(GetU32(p));
 }
+inline uint64_t GetU64(const uint8_t* p) {
+    return uint64_t{GetU32(p)} | (uint64_t{GetU32(p + 4)} << 32);
+}
+inline int64_t GetI64(const uint8_t* p) {
+    return static_cast<int64_t>(GetU64(p));
+}
 inline float GetF32(const uint8_t* p) {
     return std::bit_cast<float>(GetU32(p));
 }
@@ -34,6 +40,13 @@ inline void PutU32(uint8_t* p, uint32_t v) {
 }
 inline void PutI32(uint8_t* p, int32_t v) {
     PutU32(p, static_cast<uint32_t>(v));
+}
+inline void PutU64(uint8_t* p, uint64_t v) {
+    PutU32(p, static_cast<uint32_t>(v));
+    PutU32(p + 4, static_cast<uint32_t>(v >> 32));
+}
+inline void PutI64(uint8_t* p, int64_t v) {
+    PutU64(p, static_cast<uint64_t>(v));
 }
 inline void PutF32(uint8_t* p, float v) {
     PutU32(p, std::bit_cast<uint32_t>(v));

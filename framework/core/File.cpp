@@ -477,6 +477,12 @@ void ReplaceFileContents(const char* path, const void* data, size_t size) {
     aside.Commit();
 }
 
+void SyncFolderOf(const char* path) {
+    const std::string folder = FsDirName(ToFsPath(path));
+    if (const int osError = FsyncFolder(folder))
+        throw MakeFileException(osError, folder, "Cannot flush folder");
+}
+
 std::vector<uint8_t> ReadWholeFile(const char* path) {
     CFile file(path, CFile::modeRead);
     std::vector<uint8_t> data;

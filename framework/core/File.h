@@ -12,7 +12,22 @@
 
 namespace fw {
 class WriteAside;
-}
+
+// How long OpenLocked waits for a lock that another holder keeps.
+inline constexpr int kLockWaitMs = 2000;
+
+// What names one file on its file system: device and inode, and the birth time where the file
+// system gives one (a reused inode number then tells another file).
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool hasBirth = false;
+    int64_t birthSec = 0;
+    uint32_t birthNsec = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+} // namespace fw
 
 class CFile {
 public:
@@ -42,6 +57,13 @@ public:
 
     // Returns false on failure and, when `error` is given, fills it.
     virtual bool Open(const char* path, unsigned flags, CFileException* error = nullptr);
+    // Opens and locks for one whole operation: exclusively when opened for writing, shared for
+    // reading (the share flags are not used). A lock held elsewhere is awaited up to `waitMs`,
+    // then the open fails with sharingViolation. Once locked, the path must still name the
+    // locked file; when it was renamed over meanwhile, the path is opened again. modeCreate
+    // without modeNoTruncate empties the file only then.
+    bool OpenLocked(const char* path, unsigned flags, CFileException* error = nullptr,
+                    int waitMs = fw::kLockWaitMs);
     virtual void Close();
     // Closes without throwing.
     virtual void Abort();
@@ -70,6 +92,9 @@ public:
     // Forces what was written to the disk.
     virtual void Flush();
 
+    // Device, inode and birth time of the open file.
+    fw::FileIdentity GetIdentity() const;
+
     // The path as given, and as the file system names it.
     const CString& GetFilePath() const { return m_strFileName; }
     const std::string& GetFsPath() const { return m_fsPath; }
@@ -77,6 +102,8 @@ public:
     static void Remove(const char* path);
     // Fails (accessDenied) when `to` exists already: a rename never replaces another file.
     static void Rename(const char* from, const char* to);
+    // Renames `from` over `to`, replacing a file there in one step.
+    static void Replace(const char* from, const char* to);
     // Whether anything (file or folder) is there.
     static bool Exists(const char* path);
 
@@ -180,5 +207,9 @@ void ReplaceFileContents(const char* path, const void* data, size_t size);
 
 // Reads a whole file; throws CFileException.
 std::vector<uint8_t> ReadWholeFile(const char* path);
+
+// Forces the folder that holds `path` (its names: new, renamed and removed files) to the disk;
+// throws CFileException.
+void SyncFolderOf(const char* path);
 
 } // namespace fw

@@ -3,7 +3,9 @@
 #include "framework/core/CodePage.h"
 
 #include <array>
+#include <dirent.h>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace fw {
 namespace {
@@ -76,6 +78,29 @@ std::string FsDirName(const std::string& path) {
     size_t end = slash;
     while (end > 0 && path[end - 1] == '/') --end;
     return end == 0 ? std::string("/") : path.substr(0, end);
+}
+
+CString ResolveFileCase(const char* systemPath) {
+    const CString given(systemPath ? systemPath : "");
+    const std::string fsPath = ToFsPath(given);
+    struct stat st;
+    if (fsPath.empty() || ::lstat(fsPath.c_str(), &st) == 0) return given;
+
+    const std::string text(given);
+    const size_t sep = text.find_last_of("\\/");
+    const std::string folder = sep == std::string::npos ? std::string() : text.substr(0, sep + 1);
+    const CString name(text.substr(folder.size()).c_str());
+    if (name.IsEmpty()) return given;
+    DIR* dir = ::opendir(folder.empty() ? "." : ToFsPath(folder.c_str()).c_str());
+    if (!dir) return given;
+    CString found;
+    int matches = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const CString candidate = FromFsPath(entry->d_name);
+        if (candidate.CompareNoCase(name) == 0 && ++matches == 1) found = candidate;
+    }
+    ::closedir(dir);
+    return matches == 1 ? CString((folder + std::string(found)).c_str()) : given;
 }
 
 } // namespace fw

@@ -23,6 +23,11 @@ CString FromFsPath(const std::string& utf8);
 void SetDriveRoot(char letter, std::string utf8Folder);
 void ClearDriveRoots();
 
+// The file a name stands for, as a file system that ignores letter case would find it: the name
+// itself when something is there, else the one entry of its folder whose name equals it without
+// regard to case (Czech letters included). With no such entry, or several, the name as given.
+CString ResolveFileCase(const char* systemPath);
+
 // The folder part of a file-system path ("/a/b" → "/a", "b" → ".", "/b" → "/").
 std::string FsDirName(const std::string& path);
 

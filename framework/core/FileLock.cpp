@@ -1,0 +1,119 @@
+// Opening for one whole operation under a lock that waits, the identity of an open file, and the
+// rename that replaces.
+
+#include "framework/core/File.h"
+#include "framework/core/Path.h"
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Takes the lock, polling until the deadline; 0 or the errno of the failure.
+int LockUntil(int fd, int lock, Clock::time_point deadline) {
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        if (::flock(fd, lock | LOCK_NB) == 0) return 0;
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return errno;
+        const auto now = Clock::now();
+        if (now >= deadline) return EWOULDBLOCK;
+        std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+        pause = std::min(pause * 2, std::chrono::milliseconds(20));
+    }
+}
+
+// Whether the path still names the open file.
+bool PathNamesFile(const std::string& path, int fd) {
+    struct stat byPath, byFd;
+    return ::stat(path.c_str(), &byPath) == 0 && ::fstat(fd, &byFd) == 0 &&
+           byPath.st_dev == byFd.st_dev && byPath.st_ino == byFd.st_ino;
+}
+
+} // namespace
+
+bool CFile::OpenLocked(const char* path, unsigned flags, CFileException* error, int waitMs) {
+    if (m_fd >= 0) Abort();
+    m_strFileName = path ? path : "";
+    m_fsPath = fw::ToFsPath(path);
+    const auto fail = [&](int osError) {
+        if (error) *error = fw::MakeFileException(osError, m_fsPath, "Cannot open file");
+        return false;
+    };
+    if (m_fsPath.empty()) return fail(ENOENT);
+
+    const unsigned access = flags & 0x3;
+    const bool writes = access != modeRead;
+    int oflags = O_CLOEXEC | (access == modeRead    ? O_RDONLY
+                              : access == modeWrite ? O_WRONLY
+                                                    : O_RDWR);
+    if (flags & modeCreate) oflags |= O_CREAT;
+    const int lock = writes ? LOCK_EX : LOCK_SH;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs < 0 ? 0 : waitMs);
+
+    for (;;) {
+        int fd;
+        do fd = ::open(m_fsPath.c_str(), oflags, 0666);
+        while (fd < 0 && errno == EINTR);
+        if (fd < 0) return fail(errno);
+
+        struct stat st {};
+        int osError = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+        if (!osError) osError = LockUntil(fd, lock, deadline);
+        if (osError) {
+            ::close(fd);
+            return fail(osError);
+        }
+        if (!PathNamesFile(m_fsPath, fd)) {
+            // Renamed over or removed while we waited: the name stands for another file now.
+            ::close(fd);
+            if (Clock::now() >= deadline) return fail(EWOULDBLOCK);
+            continue;
+        }
+        if ((flags & modeCreate) && !(flags & modeNoTruncate) && writes &&
+            ::ftruncate(fd, 0) != 0) {
+            osError = errno;
+            ::close(fd);
+            return fail(osError);
+        }
+        m_fd = fd;
+        return true;
+    }
+}
+
+fw::FileIdentity CFile::GetIdentity() const {
+    if (m_fd < 0) ThrowOsError(EBADF, "Cannot get the status of file");
+    fw::FileIdentity id;
+    struct statx sx {};
+    if (::statx(m_fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &sx) == 0) {
+        id.device = (uint64_t{sx.stx_dev_major} << 32) | sx.stx_dev_minor;
+        id.inode = sx.stx_ino;
+        if (sx.stx_mask & STATX_BTIME) {
+            id.hasBirth = true;
+            id.birthSec = sx.stx_btime.tv_sec;
+            id.birthNsec = sx.stx_btime.tv_nsec;
+        }
+        return id;
+    }
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0) ThrowOsError(errno, "Cannot get the status of file");
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    return id;
+}
+
+void CFile::Replace(const char* from, const char* to) {
+    const std::string fsFrom = fw::ToFsPath(from);
+    const std::string fsTo = fw::ToFsPath(to);
+    if (::rename(fsFrom.c_str(), fsTo.c_str()) != 0) {
+        const std::string action = "Cannot put '" + fsFrom + "' in the place of";
+        throw fw::MakeFileException(errno, fsTo, action.c_str());
+    }
+}
