@@ -37,6 +37,7 @@
 #include "kernel/records/TradaFrame.h"
 #include "kernel/records/TraseDlg.h"
 #include "kernel/records/TraseDoc.h"
+#include "kernel/records/ZuviDoc.h"
 #include "kernel/view/FazorWnd.h"
 #include "kernel/model/legacy/GrPanel.h"
 #include "kernel/model/legacy/Graph.h"
@@ -121,6 +122,7 @@ void RegisterKexbaseResources() {
     module.AddStrings(HwCardInfoStrings());
     module.AddStrings(HwPalmInfoStrings());
     module.AddStrings(EmeItemStrings());
+    module.AddStrings(ZuviDocStrings());
     AddSetDevModeTemplate(module);
     AddTradaPoznTemplate(module);
     AddObjectMenu(module);
@@ -200,6 +202,7 @@ void RegisterKexbaseClasses() {
         RUNTIME_CLASS(CPresFrame),
         RUNTIME_CLASS(CEventFrame),
         RUNTIME_CLASS(CReportFrame),
+        RUNTIME_CLASS(CZuviDoc),
     });
 }
 

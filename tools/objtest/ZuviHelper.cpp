@@ -1,0 +1,192 @@
+// Runs one operation of the object document on an object file, for tests of crashes and of
+// other programs at work on the same file:
+//
+//   zuvi_helper [--at N [--wait]] <operation> <node path> <arguments>
+//
+//   create                          a new object file without extra block
+//   create-trafo                    a new station object with its transformer list
+//   append <name> <begin> <bytes> [seed]   a record of the test type below "Records"
+//   device <name> <text>            a device of the test type
+//   delete <index>...               the entries selected and deleted
+//   settings <index> <text>         the device's settings with a new text, written back
+//   heading <name>                  a heading below "Records", the list written
+//   modes                           the reception properties confirmed as they are
+//   loop <prefix> <count> <bytes> <seed>   that many records appended one by one, the object
+//                                   opened again whenever the file was changed meanwhile
+//
+// With --at N the N-th changing call of the file layer ends the process (exit code 77), or with
+// --wait holds it: "held" is written to the standard output and one byte on the standard input
+// lets it go on. At the end "passes <calls> result <result>" goes to the standard output; the
+// exit code is 0 when the operation succeeded, 1 when it gave 0, 2 on a wrong call.
+
+#include "framework/core/ChangeSeam.h"
+#include "framework/gui/Dialog.h"
+#include "framework/gui/WinApp.h"
+#include "kernel/KexbaseLib.h"
+#include "kernel/records/EmeDocHdr.h"
+#include "kernel/records/ZuviDoc.h"
+#include "tools/objtest/TestDevice.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "zuvi_helper [--at N [--wait]] <operation> <node path> <arguments>\n");
+    return 2;
+}
+
+// Confirms the dialog that comes up next as it is.
+int ConfirmModal(const std::function<int()>& modal) {
+    QTimer confirm;
+    confirm.setInterval(0);
+    QObject::connect(&confirm, &QTimer::timeout, [&confirm] {
+        auto* dlg = dynamic_cast<CDialog*>(CWnd::FromHandle(QApplication::activeModalWidget()));
+        if (!dlg) return;
+        confirm.stop();
+        dlg->OnOK();
+    });
+    confirm.start();
+    return modal();
+}
+
+// Appends a record; the record document goes again afterwards.
+int Append(CZuviDoc& doc, CEmeItem* item) {
+    const int result = doc.SaveNewTracData(item);
+    if (result) {
+        doc.DeleteSlaveDoc(item);
+    } else {
+        delete item->m_pDoc;
+        delete item;
+    }
+    return result;
+}
+
+bool Open(CZuviDoc& doc, const std::string& node) {
+    return doc.OnOpenDocument((node + ".kme").c_str()) != FALSE;
+}
+
+int SelectAndDelete(CZuviDoc& doc, const std::vector<std::string>& indexes) {
+    for (const std::string& index : indexes) {
+        CEmeItem* item = doc.GetEme(std::atoi(index.c_str()));
+        if (!item) return 0;
+        item->m_wFlags |= EMEF_SELECTED;
+    }
+    return doc.DeleteSelectedItems();
+}
+
+int Run(const std::string& op, const std::string& node, const std::vector<std::string>& args) {
+    CZuviDoc doc;
+    doc.m_strNodePath = node.c_str();
+    const auto arg = [&](size_t i) { return i < args.size() ? args[i] : std::string(); };
+    if (op == "create") return doc.CreateNewFile(nullptr, 0);
+    if (op == "create-trafo") {
+        EMEDOCTRAFS trafs;
+        trafs.count = 2;
+        std::strcpy(trafs.names[0], "T1");
+        std::strcpy(trafs.names[1], "T2");
+        trafs.values[0] = 400.0f;
+        trafs.values[1] = 630.0f;
+        uint8_t bytes[EMEDOCTRAFS_SIZE];
+        EncodeEmeDocTrafs(trafs, bytes);
+        doc.ObjectRecord().objectType = EMEOBJ_TYPE_STATION;
+        return doc.CreateNewFile(bytes, EMEDOCTRAFS_SIZE);
+    }
+    if (!Open(doc, node)) return 0;
+    if (op == "append" || op == "device") {
+        CEmeItem* item = op == "append"
+                             ? testdev::NewRecord(arg(0).c_str(), std::atoll(arg(1).c_str()),
+                                                  std::strtoul(arg(2).c_str(), nullptr, 10),
+                                                  args.size() > 3 ? std::atoi(arg(3).c_str()) : 1)
+                             : testdev::NewDevice(arg(0).c_str(), arg(1).c_str());
+        return Append(doc, item);
+    }
+    if (op == "delete") return SelectAndDelete(doc, args);
+    if (op == "settings") {
+        CEmeItem* item = doc.GetEme(std::atoi(arg(0).c_str()));
+        if (!item || !doc.OpenTracSettings(item)) return 0;
+        static_cast<CTestSettingsDoc*>(item->m_pDoc)->m_strText = arg(1).c_str();
+        const int result = doc.SaveTracSettings(item);
+        doc.DeleteSlaveDoc(item);
+        return result;
+    }
+    if (op == "heading") {
+        auto* item = new CEmeItem;
+        item->m_wFlags = EMEF_HEADING;
+        item->SetName(arg(0).c_str());
+        doc.AddNewEmeItem(item, 1);
+        try {
+            doc.SecureData();
+        } catch (const CFileException&) {
+            return 0;
+        }
+        return 1;
+    }
+    if (op == "modes") {
+        return ConfirmModal([&] { return doc.SetDevRecType(); });
+    }
+    if (op == "loop") {
+        const int count = std::atoi(arg(1).c_str());
+        const size_t bytes = std::strtoul(arg(2).c_str(), nullptr, 10);
+        const int seed = std::atoi(arg(3).c_str());
+        for (int k = 0, refused = 0; k < count;) {
+            const std::string name = arg(0) + std::to_string(k);
+            CEmeItem* item = testdev::NewRecord(name.c_str(), 1000 + k, bytes, seed + k);
+            if (Append(doc, item)) {
+                ++k;
+                continue;
+            }
+            // Changed meanwhile, or held too long: the object read again.
+            if (++refused > 10 * count || !Open(doc, node)) return 0;
+        }
+        return 1;
+    }
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> words(argv + 1, argv + argc);
+    uint32_t at = 0;
+    bool wait = false;
+    while (!words.empty() && words.front().rfind("--", 0) == 0) {
+        if (words.front() == "--at" && words.size() > 1) {
+            at = static_cast<uint32_t>(std::strtoul(words[1].c_str(), nullptr, 10));
+            words.erase(words.begin(), words.begin() + 2);
+        } else if (words.front() == "--wait") {
+            wait = true;
+            words.erase(words.begin());
+        } else {
+            return Usage();
+        }
+    }
+    if (words.size() < 2) return Usage();
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication qapp(argc, argv);
+    CWinApp app("ZuviHelper");
+    KexbaseStart();
+    testdev::RegisterClasses();
+    CTestDeviceType type;
+    testdev::AddTemplates(app);
+
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    fw::ArmChangeSeam(at, wait ? fw::SeamAction::wait : fw::SeamAction::exit);
+    const int result =
+        Run(words[0], words[1], std::vector<std::string>(words.begin() + 2, words.end()));
+    const uint32_t passes = fw::ChangeSeamPasses();
+    fw::ArmChangeSeam(0, fw::SeamAction::exit);
+    app.CloseAllDocuments(TRUE);
+    KexbaseEnd();
+    if (result < 0) return Usage();
+    std::printf("passes %u result %d\n", passes, result);
+    return result ? 0 : 1;
+}
