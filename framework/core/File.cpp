@@ -1,5 +1,6 @@
 #include "framework/core/File.h"
 
+#include "framework/core/ChangeSeam.h"
 #include "framework/core/Numbers.h"
 #include "framework/core/Path.h"
 
@@ -386,8 +387,9 @@ std::vector<uint8_t> CMemFile::Detach() {
 
 namespace fw {
 
-WriteAside::WriteAside(const char* path, unsigned options)
-    : m_path(path ? path : ""), m_fsTarget(ToFsPath(path)), m_options(options) {}
+WriteAside::WriteAside(const char* path, unsigned options, const char* asidePath)
+    : m_path(path ? path : ""), m_asidePath(asidePath ? asidePath : ""),
+      m_fsTarget(ToFsPath(path)), m_options(options) {}
 
 WriteAside::~WriteAside() {
     Discard();
@@ -412,6 +414,25 @@ void WriteAside::Open(CFile& file) {
             throw error;
     }
 
+    // mkstemp gives 0600; the new file gets the old one's mode, or the usual one for a new file.
+    const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
+    if (!m_asidePath.IsEmpty()) {
+        CFileException error(CFileException::none, 0, "", "");
+        if (!file.OpenLocked(m_asidePath, CFile::modeCreate | CFile::modeReadWrite, &error)) {
+            m_target.Abort();
+            throw error;
+        }
+        m_fsTemp = file.GetFsPath();
+        m_file = &file;
+        if (::fchmod(file.m_fd, mode) != 0) {
+            const int osError = errno;
+            file.Abort();
+            Discard();
+            throw MakeFileException(osError, m_fsTarget, "Cannot write file");
+        }
+        return;
+    }
+
     std::string temp = m_fsTarget + ".tmp-XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -420,8 +441,6 @@ void WriteAside::Open(CFile& file) {
         throw MakeFileException(osError, m_fsTarget, "Cannot write file");
     }
     m_fsTemp = temp;
-    // mkstemp gives 0600; the new file gets the old one's mode, or the usual one for a new file.
-    const mode_t mode = exists ? (old.st_mode & 07777) : (0666 & ~CurrentUmask());
     int osError = ::fchmod(fd, mode) == 0 ? 0 : errno;
     if (!osError && ::flock(fd, LOCK_EX | LOCK_NB) != 0) osError = errno;
     if (osError) {
@@ -442,11 +461,12 @@ void WriteAside::Commit() {
     int osError = 0;
     try {
         m_file->Flush();
-        m_file->Close();
+        if (!(m_options & kKeepOpen)) m_file->Close();
     } catch (const CFileException& e) {
         osError = e.m_lOsError ? static_cast<int>(e.m_lOsError) : EIO;
     }
     m_file = nullptr;
+    if (!osError) PassChangeSeam();
     if (!osError && ::rename(m_fsTemp.c_str(), m_fsTarget.c_str()) != 0) osError = errno;
     if (osError) {
         Discard();
@@ -455,6 +475,7 @@ void WriteAside::Commit() {
     m_fsTemp.clear();
     m_target.Abort();
     // The new name is in place; a folder that cannot be synchronised loses nothing already written.
+    PassChangeSeam();
     FsyncFolder(FsDirName(m_fsTarget));
 }
 

@@ -175,8 +175,14 @@ public:
         // A file already at the path must be one this system may write: it is opened for writing
         // and locked (shareExclusive) from Open to the end, as writing it in place would have.
         kLockTarget = 1,
+        // Commit renames the file while it stays open and locked: from then on it is the file at
+        // the path, held until the caller closes it.
+        kKeepOpen = 2,
     };
-    explicit WriteAside(const char* path, unsigned options = kReplace);
+    // `asidePath` (system text) names the file written aside in place of a fresh name: Open
+    // makes it new under an exclusive lock, awaited as CFile::OpenLocked awaits one.
+    explicit WriteAside(const char* path, unsigned options = kReplace,
+                        const char* asidePath = nullptr);
     ~WriteAside();
     WriteAside(const WriteAside&) = delete;
     WriteAside& operator=(const WriteAside&) = delete;
@@ -194,6 +200,7 @@ private:
     void Discard() noexcept;
 
     CString m_path;
+    CString m_asidePath;
     std::string m_fsTarget;
     std::string m_fsTemp; // empty once renamed or removed
     unsigned m_options;

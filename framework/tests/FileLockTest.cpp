@@ -104,6 +104,32 @@ TEST(FileLock, CreateEmptiesOnlyOnceTheLockIsHeld) {
     EXPECT_EQ(f.GetLength(), 0u);
 }
 
+TEST(FileLock, AWorkingCopyOfItsOwnNameStaysLockedThroughItsRename) {
+    fw::test::TempDir dir;
+    const std::string target = dir.File("a.kme"), copy = dir.File("a._KM");
+    WriteFile(target, "old");
+    {
+        CFile f;
+        fw::WriteAside aside(target.c_str(), fw::WriteAside::kKeepOpen, copy.c_str());
+        aside.Open(f);
+        EXPECT_EQ(f.GetFsPath(), copy);
+        f.Write("new", 3);
+        // Not put in place: the copy goes, the file stays.
+    }
+    EXPECT_FALSE(CFile::Exists(copy.c_str()));
+    CFile f;
+    fw::WriteAside aside(target.c_str(), fw::WriteAside::kKeepOpen, copy.c_str());
+    aside.Open(f);
+    f.Write("new", 3);
+    aside.Commit();
+    EXPECT_FALSE(CFile::Exists(copy.c_str()));
+    CFile other;
+    EXPECT_FALSE(other.OpenLocked(target.c_str(), CFile::modeRead, nullptr, 20)) << "still held";
+    f.Close();
+    ASSERT_TRUE(other.OpenLocked(target.c_str(), CFile::modeRead, nullptr, 20));
+    EXPECT_EQ(ReadAll(other), "new");
+}
+
 TEST(FileLock, IdentityTellsFilesApart) {
     fw::test::TempDir dir;
     WriteFile(dir.File("a"), "a");

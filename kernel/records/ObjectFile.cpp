@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <set>
 
 namespace kex {
 namespace {
@@ -266,19 +265,9 @@ void CObjectFile::Close() {
 
 // ---- CObjectCopy ------------------------------------------------------------------------------
 
-CObjectCopy::CObjectCopy(const CString& nodePath) : m_path(ObjectCopyPath(nodePath)) {
-    OpenOrThrow(m_file, m_path, CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary);
-}
-
-CObjectCopy::~CObjectCopy() {
-    m_file.Abort();
-    if (!m_inPlace) {
-        try {
-            fw::SeamRemove(m_path);
-        } catch (const CException&) {
-            // A leftover copy: the next operation removes it.
-        }
-    }
+CObjectCopy::CObjectCopy(const CString& nodePath, const CString& target)
+    : m_aside(target, fw::WriteAside::kKeepOpen, ObjectCopyPath(nodePath)) {
+    m_aside.Open(m_file);
 }
 
 void CObjectCopy::WriteAt(uint64_t offset, const void* data, size_t size) {
@@ -292,11 +281,8 @@ void CObjectCopy::WriteAt(uint64_t offset, const void* data, size_t size) {
     }
 }
 
-void CObjectCopy::PutInPlace(const CString& target) {
-    m_file.Flush();
-    fw::SeamReplace(m_path, target);
-    m_inPlace = true;
-    fw::SeamSyncFolderOf(target);
+void CObjectCopy::PutInPlace() {
+    m_aside.Commit();
 }
 
 void CObjectCopy::Close() {
@@ -321,39 +307,15 @@ void CopyFileBytes(CFile& from, uint64_t fromOffset, CFile& to, uint64_t toOffse
     }
 }
 
-void EntryListDeleter::operator()(CObArray* list) const {
-    if (!list) return;
-    fw::DeleteElements(*list);
-    delete list;
-}
-
-EntryList ReadEntryList(CFile& file, uint64_t offset, std::vector<uint8_t>* raw) {
+fw::OwnedObArray ReadEntryList(CFile& file, uint64_t offset, std::vector<uint8_t>* raw) {
     file.Seek(static_cast<int64_t>(offset), CFile::begin);
-    CObArray* read = nullptr;
+    fw::OwnedObArray list;
     {
         CArchive ar(&file, CArchive::load);
-        read = static_cast<CObArray*>(ar.ReadObject(RUNTIME_CLASS(CObArray)));
+        list = fw::ReadOwnedList(ar, RUNTIME_CLASS(CEmeItem), "The entry list");
         ar.Flush();
     }
-    if (!read) throw CArchiveException(CArchiveException::badClass, "The entry list is missing");
-    // Each element an entry of its own: a list naming itself, another class or one entry twice
-    // would be freed twice.
-    std::set<const CObject*> distinct;
-    bool sound = true;
-    for (int i = 0; i < read->GetSize(); ++i) {
-        const CObject* element = read->GetAt(i);
-        if (!element || element == read || !element->IsKindOf(RUNTIME_CLASS(CEmeItem)) ||
-            !distinct.insert(element).second) {
-            sound = false;
-        }
-    }
-    if (!sound) {
-        read->RemoveAll();
-        for (const CObject* element : distinct) delete element;
-        delete read;
-        throw CArchiveException(CArchiveException::badClass, "The entry list holds no entries");
-    }
-    EntryList list(read);
+    if (!list) throw CArchiveException(CArchiveException::badClass, "The entry list is missing");
     const uint64_t end = file.GetPosition();
     if (raw) {
         raw->resize(static_cast<size_t>(end - offset));

@@ -16,6 +16,7 @@
 // block to the entry archive offset; a head of device type -1 marks a deleted block.
 
 #include "framework/core/ChangeSeam.h"
+#include "framework/core/ObArray.h"
 #include "framework/core/String.h"
 #include "kernel/records/EmeDocHdr.h"
 #include "kernel/records/EmeItem.h"
@@ -25,8 +26,6 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-class CObArray;
 
 inline constexpr uint32_t EMEDOC_BLOCK_HEAD_SIZE = EMEDOCLIP_SIZE + EMEOBJREC_SIZE; // 280
 
@@ -124,39 +123,34 @@ private:
     RollbackImage m_image;
 };
 
-// The working copy "<node path>._KM", made new and locked, removed again unless put in place.
+// The working copy "<node path>._KM" of an object file, written aside (fw::WriteAside): made new
+// and locked, put in the object file's place in one rename and still locked then, removed again
+// when it was not put in place.
 class CObjectCopy {
 public:
-    explicit CObjectCopy(const CString& nodePath);
-    ~CObjectCopy();
+    // `target` is the object file it will replace.
+    CObjectCopy(const CString& nodePath, const CString& target);
     CObjectCopy(const CObjectCopy&) = delete;
     CObjectCopy& operator=(const CObjectCopy&) = delete;
 
     CFile& File() { return m_file; }
     void WriteAt(uint64_t offset, const void* data, size_t size);
-    // Flushes the copy with its folder and renames it over `target`, the object file; the copy
+    // Flushes the copy and renames it over the object file, then flushes the folder; the copy
     // stays open and locked (it is the object file now) until Close.
-    void PutInPlace(const CString& target);
+    void PutInPlace();
     void Close();
 
 private:
-    CString m_path;
     fw::SeamFile m_file;
-    bool m_inPlace = false;
+    fw::WriteAside m_aside;
 };
 
 // Copies `size` bytes from one file's offset to another's, in pieces.
 void CopyFileBytes(CFile& from, uint64_t fromOffset, CFile& to, uint64_t toOffset, uint64_t size);
 
-// An entry list that owns its entries.
-struct EntryListDeleter {
-    void operator()(CObArray* list) const;
-};
-using EntryList = std::unique_ptr<CObArray, EntryListDeleter>;
-
-// The entry list: a CObArray of CEmeItem (each its own object) in the archive form; `raw` gets
-// the archive's bytes. Throws CArchiveException or CFileException.
-EntryList ReadEntryList(CFile& file, uint64_t offset, std::vector<uint8_t>* raw);
+// The entry list: a CObArray of CEmeItem, each an object of its own, read as a list that owns
+// them; `raw` gets the archive's bytes. Throws CArchiveException or CFileException.
+fw::OwnedObArray ReadEntryList(CFile& file, uint64_t offset, std::vector<uint8_t>* raw);
 std::vector<uint8_t> EncodeEntryList(const CObArray& list);
 
 } // namespace kex

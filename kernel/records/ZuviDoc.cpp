@@ -100,7 +100,7 @@ void CZuviDoc::ClearEntries() {
     m_keptHeads.clear();
 }
 
-void CZuviDoc::ReplaceEntries(kex::EntryList list) {
+void CZuviDoc::ReplaceEntries(fw::OwnedObArray list) {
     ClearEntries();
     for (int i = 0; i < list->GetSize(); ++i) m_pEmeArr->Add(list->GetAt(i));
     list->RemoveAll();
@@ -235,7 +235,7 @@ BOOL CZuviDoc::OnOpenDocument(const char* lpszPathName) {
     EMEOBJREC objrec;
     EMEDOCTRAFS trafs;
     std::vector<uint8_t> raw;
-    kex::EntryList list;
+    fw::OwnedObArray list;
     try {
         kex::CObjectFile file(m_strNodePath, kex::CObjectFile::read);
         const std::array<char, 2> tag = file.ReadTag();
@@ -304,7 +304,7 @@ int CZuviDoc::CreateNewFile(const void* pExtra, int nExtraSize) {
         if (CFile::Exists(target))
             old = std::make_unique<kex::CObjectFile>(m_strNodePath, kex::CObjectFile::write);
 
-        kex::CObjectCopy copy(m_strNodePath);
+        kex::CObjectCopy copy(m_strNodePath, target);
         std::vector<uint8_t> area(m_hdr.firstBlock, 0);
         EncodeEmeDocHdr(m_hdr, std::span<uint8_t, EMEDOCHDR_SIZE>(area.data(), EMEDOCHDR_SIZE));
         EncodeEmeObjRec(m_objRec, std::span<uint8_t, EMEOBJREC_SIZE>(
@@ -313,7 +313,7 @@ int CZuviDoc::CreateNewFile(const void* pExtra, int nExtraSize) {
         const std::vector<uint8_t> list = kex::EncodeEntryList(*m_pEmeArr);
         area.insert(area.end(), list.begin(), list.end());
         copy.WriteAt(0, area.data(), area.size());
-        copy.PutInPlace(target);
+        copy.PutInPlace();
         // A rollback file of the file replaced means nothing now.
         const CString rollback = kex::ObjectRollbackPath(m_strNodePath);
         if (CFile::Exists(rollback)) fw::SeamRemove(rollback);

@@ -140,7 +140,7 @@ private:
     };
     struct ListPlan;
 
-    void ReplaceEntries(kex::EntryList list);
+    void ReplaceEntries(fw::OwnedObArray list);
     void ClearEntries();
     void MakeGroups();
     void SetRecordNumbers();

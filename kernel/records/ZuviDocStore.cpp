@@ -309,7 +309,7 @@ void CZuviDoc::FinishCopy(kex::CObjectFile& file, kex::CObjectCopy& copy, EMEDOC
     EncodeEmeDocHdr(head, headBytes);
     copy.WriteAt(end, list.data(), list.size());
     copy.WriteAt(0, headBytes, EMEDOCHDR_SIZE);
-    copy.PutInPlace(file.Path());
+    copy.PutInPlace();
     copy.Close();
     file.Close();
 }
@@ -374,7 +374,7 @@ int CZuviDoc::SaveNewTracData(CEmeItem* pItem) {
             file.EndChange();
             file.Close();
         } else {
-            kex::CObjectCopy copy(m_strNodePath);
+            kex::CObjectCopy copy(m_strNodePath, file.Path());
             const uint64_t end = CopyLiveBlocks(file, copy, head, blocks, gone, plan);
             const uint32_t size = WriteBlock(copy.File(), end, *pItem, nullptr, blockHead);
             list = EncodePlannedList(plan);
@@ -449,7 +449,7 @@ int CZuviDoc::DeleteMarkedItems() {
             const CEmeItem* item = GetEme(i);
             plan.removed[i] = (item->m_wFlags & EMEF_MARKED) && !(item->m_wFlags & EMEF_GROUP);
         }
-        kex::CObjectCopy copy(m_strNodePath);
+        kex::CObjectCopy copy(m_strNodePath, file.Path());
         const uint64_t end = CopyLiveBlocks(file, copy, head, blocks, gone, plan);
         list = EncodePlannedList(plan);
         FinishCopy(file, copy, head, end, list);
@@ -505,7 +505,7 @@ int CZuviDoc::DeleteSelectedItems() {
             file.Close();
         } else {
             // A copy without the deleted blocks; the original is not marked.
-            kex::CObjectCopy copy(m_strNodePath);
+            kex::CObjectCopy copy(m_strNodePath, file.Path());
             const uint64_t end = CopyLiveBlocks(file, copy, head, blocks, gone, plan);
             list = EncodePlannedList(plan);
             FinishCopy(file, copy, head, end, list);
