@@ -32,6 +32,11 @@ int64_t SystemLocalNow() {
     return OurMktime(f);
 }
 
+// t + d as the 64-bit counter wraps: a time read from a file may lie at either end of it.
+int64_t Plus(int64_t t, int64_t d) {
+    return static_cast<int64_t>(static_cast<uint64_t>(t) + static_cast<uint64_t>(d));
+}
+
 SYSTEMTIME Fields(int64_t time) {
     SYSTEMTIME f;
     OurLocaltime(f, time);
@@ -203,7 +208,7 @@ int64_t CPhTime::CutTime(int64_t interval, int down) {
         break;
     case PH_WEEK:
         // Weeks begin on Monday: Sunday goes back six days.
-        f = Fields(m_time - (f.wDayOfWeek + 6) % 7 * PH_DAY);
+        f = Fields(Plus(m_time, -((f.wDayOfWeek + 6) % 7) * PH_DAY));
         ClearDay(f);
         break;
     case PH_MONTH:
@@ -219,7 +224,7 @@ int64_t CPhTime::CutTime(int64_t interval, int down) {
     }
     m_time = OurMktime(f);
     if (down || m_time == before) return m_time;
-    return m_time + NextInterval(interval);
+    return Plus(m_time, NextInterval(interval));
 }
 
 int64_t CPhTime::NextInterval(int64_t interval) const {
@@ -234,20 +239,20 @@ int64_t CPhTime::NextDate(int kind, int64_t* length, int dayBeginHour) const {
     // Seconds round up to the next whole minute; only the hour that gives is compared.
     int hour = f.wHour;
     if (f.wSecond != 0 && f.wMinute == 59) ++hour;
-    if (hour > dayBeginHour) f = Fields(m_time + PH_DAY);
+    if (hour > dayBeginHour) f = Fields(Plus(m_time, PH_DAY));
     f.wHour = static_cast<uint16_t>(dayBeginHour);
     f.wMinute = f.wSecond = 0; // the milliseconds stay
     int64_t t = OurMktime(f);
     // An evening day-begin counts to the following date: the date's period starts on the evening
     // before it. The date is found one day on, and the boundary is that evening.
     const bool evening = dayBeginHour >= 18;
-    if (evening) t += PH_DAY;
+    if (evening) t = Plus(t, PH_DAY);
 
     int64_t periodLength = PH_DAY;
     f = Fields(t);
     switch (kind) {
     case 1:
-        if (f.wDayOfWeek != 1) t += (8 - f.wDayOfWeek) % 7 * PH_DAY;
+        if (f.wDayOfWeek != 1) t = Plus(t, (8 - f.wDayOfWeek) % 7 * PH_DAY);
         periodLength = 7 * PH_DAY;
         break;
     case 2:
@@ -272,7 +277,7 @@ int64_t CPhTime::NextDate(int kind, int64_t* length, int dayBeginHour) const {
     default:
         break;
     }
-    if (evening) t -= PH_DAY;
+    if (evening) t = Plus(t, -PH_DAY);
     if (length) *length = periodLength;
     return t;
 }

@@ -107,12 +107,10 @@ void CPhReportDoc::Serialize(CArchive& ar) {
     const uint32_t count = ar.ReadCount();
     std::vector<std::unique_ptr<CPhReportLine>> lines;
     for (uint32_t i = 0; i < count; ++i) {
-        bool created = false;
-        CObject* ob = ar.ReadObject(RUNTIME_CLASS(CPhReportLine), &created);
-        if (!ob || !created) {
-            throw CArchiveException(CArchiveException::badIndex, "report line missing or shared");
-        }
-        lines.emplace_back(static_cast<CPhReportLine*>(ob));
+        std::unique_ptr<CObject> ob(
+            ar.ReadOwnedObject(RUNTIME_CLASS(CPhReportLine), "report line"));
+        if (!ob) throw CArchiveException(CArchiveException::badIndex, "report line missing");
+        lines.emplace_back(static_cast<CPhReportLine*>(ob.release()));
     }
     m_strTitles[PH_REPORT_PRINT_TITLE] = title;
     m_lines = std::move(lines);

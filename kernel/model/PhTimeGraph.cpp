@@ -84,6 +84,16 @@ bool TimeZoomReadFields(TimeZoomFieldTexts& fields, TimeZoomTimes& times) {
 
 } // namespace ph
 
+namespace {
+
+// 1 January of year 10000: the calendar's end.
+int64_t CalendarEnd() {
+    static const int64_t end = OurMktime(SYSTEMTIME{10000, 1, 0, 1, 0, 0, 0, 0});
+    return end;
+}
+
+} // namespace
+
 CPhTimeGraph::CPhTimeGraph() {
     SetCoordText(m_szCoordName, "\xC8"
                                 "as");
@@ -98,10 +108,9 @@ void CPhTimeGraph::Serialize(CArchive& ar) {
     }
     ar >> m_nStart >> m_nStep;
     // The axis must lie within the calendar, years 0 to 9999 (recorders write 1950 to 2049).
-    static const int64_t kYear10000 = OurMktime(SYSTEMTIME{10000, 1, 0, 1, 0, 0, 0, 0});
     const __int128 last = __int128{m_nStart} + __int128{m_nStep} * (m_dwCount ? m_dwCount - 1 : 0);
     for (const __int128 t : {__int128{m_nStart}, last}) {
-        if (t < 0 || t >= kYear10000) {
+        if (t < 0 || t >= CalendarEnd()) {
             throw CArchiveException(CArchiveException::generic,
                                     "Time graph: the time axis lies outside years 0 to 9999");
         }
@@ -227,16 +236,25 @@ bool IsPageDay(int kind, int hour, int64_t day) {
 }
 
 // The positions 2 .. count - 1 whose time falls in the first second of the hour on a page day,
-// ascending. The work follows the smaller of the positions and the days they span: each day's
-// positions in that second are computed from the start and the step.
+// ascending, within the calendar (years 0 to 9999), which bounds the work whatever the count.
+// It follows the smaller of the positions and the days they span: each day's positions in that
+// second are computed from the start and the step.
 void AddTimeZoomMarks(std::vector<DWORD>& marks, int64_t start, int64_t step, DWORD count, int kind,
                       int hour) {
     const int64_t hourStart = int64_t{hour} * PH_HOUR;
-    auto time = [&](uint64_t p) { return __int128{start} + __int128{step} * p; };
-    const int64_t firstDay = FloorDiv(time(2), PH_DAY);
-    const int64_t lastDay = FloorDiv(time(count - 1), PH_DAY);
-    if (static_cast<uint64_t>(lastDay - firstDay) >= count - 2) {
-        for (uint64_t p = 2; p < count; ++p) {
+    auto time = [&](__int128 p) { return __int128{start} + __int128{step} * p; };
+    // The first position at or after a time.
+    auto firstAt = [&](__int128 t) {
+        const __int128 offset = t - start;
+        return offset <= 0 ? __int128{0} : (offset + step - 1) / step;
+    };
+    const __int128 pFirst = std::max<__int128>(2, firstAt(0));
+    const __int128 pLast = std::min<__int128>(count - 1, firstAt(CalendarEnd()) - 1);
+    if (pFirst > pLast) return;
+    const int64_t firstDay = FloorDiv(time(pFirst), PH_DAY);
+    const int64_t lastDay = FloorDiv(time(pLast), PH_DAY);
+    if (lastDay - firstDay >= pLast - pFirst) {
+        for (__int128 p = pFirst; p <= pLast; ++p) {
             const int64_t day = FloorDiv(time(p), PH_DAY);
             const __int128 tod = time(p) - __int128{day} * PH_DAY;
             if (tod >= hourStart && tod < hourStart + PH_SECOND && IsPageDay(kind, hour, day))
@@ -250,11 +268,8 @@ void AddTimeZoomMarks(std::vector<DWORD>& marks, int64_t start, int64_t step, DW
     for (; day <= lastDay; day += every) {
         if (every == 1 && !IsPageDay(kind, hour, day)) continue;
         const __int128 from = __int128{day} * PH_DAY + hourStart;
-        // The first position at or after `from`, at least 2.
-        const __int128 offset = from - start;
-        __int128 p = offset <= 0 ? 0 : (offset + step - 1) / step;
-        for (p = std::max<__int128>(p, 2);
-             p < count && time(static_cast<uint64_t>(p)) < from + PH_SECOND; ++p)
+        for (__int128 p = std::max(firstAt(from), pFirst); p <= pLast && time(p) < from + PH_SECOND;
+             ++p)
             marks.push_back(static_cast<DWORD>(p));
     }
 }

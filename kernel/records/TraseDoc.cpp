@@ -38,12 +38,8 @@ namespace {
 // A communication object read from the archive, owned by the caller. A reference to an object
 // read earlier in the same archive belongs to someone else: that is a damaged archive here.
 std::unique_ptr<CHwInfo> ReadHwInfo(CArchive& ar) {
-    bool created = false;
-    CObject* object = ar.ReadObject(RUNTIME_CLASS(CHwInfo), &created);
-    if (object && !created)
-        throw CArchiveException(CArchiveException::badIndex,
-                                "communication settings refer to another object");
-    return std::unique_ptr<CHwInfo>(static_cast<CHwInfo*>(object));
+    return std::unique_ptr<CHwInfo>(static_cast<CHwInfo*>(
+        ar.ReadOwnedObject(RUNTIME_CLASS(CHwInfo), "communication settings")));
 }
 
 // The object of the way an old record names, holding that record's settings.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include <cstring>
 #include <string>
 
@@ -181,6 +184,28 @@ TEST(CPhTimeCut, CutTimeTable) {
         CPhTime up(c.at);
         EXPECT_EQ(up.CutTime(c.interval, 0), c.up) << Text(c.at) << " / " << c.interval;
         EXPECT_EQ(up.m_time, c.stored);
+    }
+}
+
+TEST(CPhTimeCut, TimesAtTheEndsOfTheCounterDoNotOverflow) {
+    // A time read from a damaged file may be anything: every weekday at either end.
+    std::vector<int64_t> ends;
+    for (int64_t quarter = 0; quarter < 40; ++quarter) {
+        ends.push_back(INT64_MIN + quarter * PH_6HOURS);
+        ends.push_back(INT64_MAX - quarter * PH_6HOURS);
+    }
+    for (const int64_t at : ends) {
+        for (const int64_t interval : {PH_DAY, PH_WEEK, PH_MONTH, PH_YEAR}) {
+            for (const int down : {0, 1}) {
+                CPhTime t(at);
+                t.CutTime(interval, down);
+            }
+        }
+        for (const int kind : {0, 1, 2, 3}) {
+            int64_t length = 0;
+            CPhTime(at).NextDate(kind, &length, 22);
+            EXPECT_GT(length, 0);
+        }
     }
 }
 

@@ -299,3 +299,24 @@ TEST_F(PhPresentationLoad, PagingTheLongestAxisWithoutValuesFinishes) {
         }
     }
 }
+
+TEST_F(PhPresentationLoad, PagingStopsAtTheCalendarsEnd) {
+    // An axis built beyond year 9999 (a converted old graph without values may give one): the
+    // pages are those within the calendar, found in time bounded by its days.
+    for (const int64_t step : {2 * PH_DAY, 27 * PH_HOUR, 100000 * PH_SECOND}) {
+        CPhTimeGraph graph;
+        graph.m_nStart = 0;
+        graph.m_nStep = step;
+        graph.m_dwCount = 0xFFFFFFFF;
+        for (const int kind : {ph::kZoomDay, ph::kZoomWeek, ph::kZoomMonth}) {
+            FinishWithin(
+                std::chrono::seconds(60), [&] { graph.SetTimeZoom(kind, 0); }, "paging");
+            const std::span<const DWORD> marks = graph.GetZoomMarks();
+            ASSERT_GE(marks.size(), 2u) << step << " " << kind;
+            SYSTEMTIME last{};
+            OurLocaltime(last, graph.GetPosTime(marks.back()));
+            EXPECT_LE(last.wYear, 9999) << step << " " << kind;
+            EXPECT_GT(last.wYear, 9990) << step << " " << kind;
+        }
+    }
+}

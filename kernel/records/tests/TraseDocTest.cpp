@@ -175,6 +175,17 @@ TEST_F(TraseDocTest, DamagedArchivesAreErrorsAndChangeNothing) {
     }
 }
 
+TEST_F(TraseDocTest, ReadInsideAnotherLoadAFailureFreesTheConnectionOnce) {
+    // Read by reference, the document is itself a load: its connection, read whole, must go
+    // once when the name after it is cut short.
+    ByteBuilder b;
+    b.NewClass("CTraseDoc").NewClass("CHwComInfo");
+    ComBlock(b, 0, 9600, 1, 4, 1).Text("Cut", 20);
+    CMemFile file(b.bytes);
+    CArchive ar(&file, CArchive::load);
+    EXPECT_THROW(ar.ReadObject(RUNTIME_CLASS(CTraseDoc)), CArchiveException);
+}
+
 TEST_F(TraseDocTest, OldArchiveWayCodePicksTheClass) {
     struct Case {
         uint16_t flags;
