@@ -1,13 +1,22 @@
 # Shared build settings and the helpers every component uses.
 
 set(KEX_WARNINGS -Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  # The framework's classes overload Create and the scroll calls as the platform's do.
+  list(APPEND KEX_WARNINGS -Wno-overloaded-virtual)
+endif()
 set(KEX_SANITIZER_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+# The fuzz build: every target instrumented for libFuzzer; the fuzzers link libFuzzer itself.
+set(KEX_FUZZ_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 
 # kex_target_defaults(<target>): warnings, include root and sanitizers for one of our targets.
 function(kex_target_defaults target)
   target_compile_options(${target} PRIVATE ${KEX_WARNINGS})
   target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}")
-  if(KEX_SANITIZE)
+  if(KEX_FUZZ)
+    target_compile_options(${target} PRIVATE ${KEX_FUZZ_FLAGS})
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  elseif(KEX_SANITIZE)
     target_compile_options(${target} PRIVATE ${KEX_SANITIZER_FLAGS})
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()

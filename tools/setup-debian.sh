@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing need on a Debian 12 machine (run as root), and generates
 # the Czech locale the tests run under. Safe to run again: it does nothing that is already done.
+#   tools/setup-debian.sh        the GCC builds and their tests
+#   tools/setup-debian.sh fuzz   also clang with libFuzzer for the fuzz build
 set -euo pipefail
 
 packages=(
@@ -11,6 +13,9 @@ packages=(
   python3-crcmod
   python3-dbfread dbview
 )
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang libclang-rt-14-dev llvm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,6 +8,7 @@
 
 #include "framework/core/Archive.h"
 #include "framework/core/File.h"
+#include "framework/core/ObArray.h"
 #include "framework/core/Object.h"
 #include "kernel/base/PhUpgradeLevel.h"
 
@@ -35,19 +36,49 @@ public:
     UpgradeLevelScope& operator=(const UpgradeLevelScope&) = delete;
 };
 
-// Reads an input of that form: the object, null when ReadObject read a null tag or the input is
-// empty. Throws what the archive and the class throw.
-inline std::unique_ptr<CObject> ReadArchiveInput(const CRuntimeClass* cls,
-                                                 std::span<const uint8_t> input) {
-    if (input.empty()) return nullptr;
+// What a read gave: the object, and what the read made that the object holds without owning it
+// (elements of object arrays, at any depth), which the reader owns as well.
+struct ArchiveRead {
+    std::unique_ptr<CObject> object;
+    std::vector<std::unique_ptr<CObject>> held;
+    explicit operator bool() const { return object != nullptr; }
+    CObject* get() const { return object.get(); }
+};
+
+// Reads an input of that form: the object is null when ReadObject read a null tag or the input
+// is empty. Throws what the archive and the class throw.
+inline ArchiveRead ReadArchiveInput(const CRuntimeClass* cls, std::span<const uint8_t> input) {
+    ArchiveRead read;
+    if (input.empty()) return read;
     const uint8_t how = input[0];
     CMemFile file(std::vector<uint8_t>(input.begin() + 1, input.end()));
     CArchive ar(&file, CArchive::load);
     const UpgradeLevelScope level(ArchiveInputLevel(how));
-    if (how & kReadByObject) return std::unique_ptr<CObject>(ar.ReadObject(cls));
-    std::unique_ptr<CObject> object(cls->CreateObject());
-    if (object) object->Serialize(ar);
-    return object;
+    CArchive::LoadScope scope(ar);
+    if (how & kReadByObject) {
+        CObject* object = ar.ReadObject(cls);
+        if (object) scope.TakeOver(object, "the object read");
+        read.object.reset(object);
+    } else {
+        read.object.reset(cls->CreateObject());
+        if (read.object) read.object->Serialize(ar);
+    }
+    // Arrays own nothing: what they hold that this read made and nobody took over is ours.
+    std::vector<const CObArray*> arrays;
+    if (read.object && read.object->IsKindOf(RUNTIME_CLASS(CObArray)))
+        arrays.push_back(static_cast<const CObArray*>(read.object.get()));
+    while (!arrays.empty()) {
+        const CObArray* array = arrays.back();
+        arrays.pop_back();
+        for (CObject* element : *array) {
+            if (!element || !scope.Holds(element)) continue;
+            scope.TakeOver(element, "an element");
+            read.held.emplace_back(element);
+            if (element->IsKindOf(RUNTIME_CLASS(CObArray)))
+                arrays.push_back(static_cast<const CObArray*>(element));
+        }
+    }
+    return read;
 }
 
 // The input that stores `object` by its own Serialize (or, `byObject`, by reference).
