@@ -3,6 +3,7 @@
 #include "framework/gui/CommonControls.h"
 #include "framework/gui/Dialog.h"
 #include "framework/gui/ListBox.h"
+#include "framework/gui/ListCtrl.h"
 #include "framework/gui/QtText.h"
 #include "framework/gui/TreeCtrl.h"
 
@@ -92,6 +93,12 @@ QWidget* DialogBuilder::Progress(int id, DWORD style) {
 
 QWidget* DialogBuilder::Tree(int id, DWORD style) {
     auto control = std::make_unique<CTreeCtrl>();
+    const BOOL ok = control->Create(style | kChild | WS_TABSTOP, kNoRect, &dialog_, Id(id));
+    return Adopt(std::move(control), ok);
+}
+
+QWidget* DialogBuilder::ListCtrl(int id, DWORD style) {
+    auto control = std::make_unique<CListCtrl>();
     const BOOL ok = control->Create(style | kChild | WS_TABSTOP, kNoRect, &dialog_, Id(id));
     return Adopt(std::move(control), ok);
 }

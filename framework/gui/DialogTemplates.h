@@ -60,6 +60,7 @@ public:
     QWidget* Spin(int id, DWORD style = 0);
     QWidget* Progress(int id, DWORD style = 0);
     QWidget* Tree(int id, DWORD style);
+    QWidget* ListCtrl(int id, DWORD style);
     // A frame with a title around a layout.
     QGroupBox* Group(const char* title, QLayout* content);
     // A row with the buttons at the right: OK (the default) and Cancel.

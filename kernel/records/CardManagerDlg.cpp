@@ -5,7 +5,7 @@
 #include "framework/gui/CmdTarget.h"
 #include "framework/gui/DialogTemplates.h"
 #include "framework/gui/IconResources.h"
-#include "framework/gui/ListBox.h"
+#include "framework/gui/ListCtrl.h"
 #include "framework/gui/Wnd.h"
 #include "kernel/base/PhMessages.h"
 #include "kernel/records/DeviceType.h"
@@ -38,7 +38,7 @@ void BuildCardManager(fw::DialogBuilder& b) {
     auto* memory = new QVBoxLayout;
     memory->addLayout(size);
     memory->addWidget(
-        b.ListBox(IDC_CARDMAN_LIST, LBS_NOTIFY | LBS_USETABSTOPS | WS_VSCROLL | WS_BORDER));
+        b.ListCtrl(IDC_CARDMAN_LIST, LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | WS_BORDER));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(b.Button(IDC_CARDMAN_ERASEDEV, "Erase device"));
     buttons->addWidget(b.Button(IDC_CARDMAN_ERASECARD, "Erase card"));
@@ -85,15 +85,6 @@ std::vector<CardDeviceLine> MakeCardDeviceLines(std::span<const TRACDEVINFO> dev
     return lines;
 }
 
-CString JoinCardColumns(const CardDeviceLine& line) {
-    CString text;
-    for (size_t i = 0; i < line.columns.size(); ++i) {
-        if (i) text += "\t";
-        text += line.columns[i];
-    }
-    return text;
-}
-
 std::span<const fw::StringResource> CardManagerStrings() {
     return kStrings;
 }
@@ -111,9 +102,9 @@ CCardManager::CCardManager(CWnd* pParentWnd) : CDialog(IDD_CARDMANAGER, pParentW
 }
 
 void CCardManager::FillList() {
-    auto* list = dynamic_cast<CListBox*>(GetDlgItem(IDC_CARDMAN_LIST));
+    auto* list = dynamic_cast<CListCtrl*>(GetDlgItem(IDC_CARDMAN_LIST));
     if (!list) return;
-    list->ResetContent();
+    list->DeleteAllItems();
     const std::span<const TRACDEVINFO> devices(
         m_pInfo, m_pInfo && m_nDevices > 0 ? static_cast<size_t>(m_nDevices) : 0);
     int index = 0;
@@ -121,8 +112,9 @@ void CCardManager::FillList() {
         const QIcon icon = fw::LoadIconResource(line.icon);
         const int image = m_smallImages.Add(icon);
         m_largeImages.Add(icon);
-        const int at = list->InsertString(index, JoinCardColumns(line));
-        if (at >= 0) list->SetItemData(at, static_cast<DWORD_PTR>(image < 0 ? 0 : image));
+        const int at = list->InsertItem(index, line.columns[0], image);
+        for (int c = 1; at >= 0 && c < kCardManColumns; ++c)
+            list->SetItemText(at, c, line.columns[static_cast<size_t>(c)]);
         ++index;
     }
 }
@@ -131,6 +123,15 @@ BOOL CCardManager::OnInitDialog() {
     CDialog::OnInitDialog();
     m_smallImages.Create(16, 16, ILC_COLOR | ILC_MASK, 0, 16);
     m_largeImages.Create(32, 32, ILC_COLOR | ILC_MASK, 0, 16);
+    if (auto* list = dynamic_cast<CListCtrl*>(GetDlgItem(IDC_CARDMAN_LIST))) {
+        list->SetImageList(&m_largeImages, LVSIL_NORMAL);
+        list->SetImageList(&m_smallImages, LVSIL_SMALL);
+        for (int c = 0; c < kCardManColumns; ++c) {
+            const CString title =
+                static_cast<size_t>(c) < m_titles.size() ? m_titles[size_t(c)] : CString();
+            list->InsertColumn(c, title, LVCFMT_LEFT, kCardManColumnWidths[size_t(c)]);
+        }
+    }
     const int64_t size = m_card.GetSizeLimit();
     const int64_t used = static_cast<int64_t>(m_card.GetUsedEnd());
     SetDlgItemText(IDC_CARDMAN_SIZE, Number("%ld", static_cast<long>(CardKilobytes(size))));
@@ -140,8 +141,8 @@ BOOL CCardManager::OnInitDialog() {
 }
 
 void CCardManager::OnEraseDevice() {
-    auto* list = dynamic_cast<CListBox*>(GetDlgItem(IDC_CARDMAN_LIST));
-    const int line = list ? list->GetCurSel() : -1;
+    auto* list = dynamic_cast<CListCtrl*>(GetDlgItem(IDC_CARDMAN_LIST));
+    const int line = list ? list->GetNextItem(-1, LVNI_SELECTED) : -1;
     if (line < 0 || line >= m_nDevices) return; // nothing chosen: nothing to ask
     if (static_cast<int>(PropsMsg(IDS_CARDMAN_ERASEDEV, kQuestion)) != IDYES) return;
     BeginWaitCursor();

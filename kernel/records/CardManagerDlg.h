@@ -4,11 +4,12 @@
 // erases one device's data or the whole card. It works on a memory-card way of its own, set up
 // from the registry. The lines are computed by the free functions below.
 //
-// The list 21185 is a list box with one line per device, its six columns joined by tabs.
+// The list 21185 is a report-view list: the six column titles of string 22244, one line per
+// device with the 16 x 16 device icon of its type.
 
 #include "framework/core/Resources.h"
 #include "framework/gui/Dialog.h"
-#include "framework/gui/TreeCtrl.h"
+#include "framework/gui/ImageList.h"
 #include "kernel/comm/HwCardInfo.h"
 
 #include <array>
@@ -40,8 +41,6 @@ struct CardDeviceLine {
 // A device whose type is not registered shows the default device icon and "Type <id>".
 CardDeviceLine MakeCardDeviceLine(const TRACDEVINFO& device);
 std::vector<CardDeviceLine> MakeCardDeviceLines(std::span<const TRACDEVINFO> devices);
-// The columns joined by tabs, as the list shows a line.
-CString JoinCardColumns(const CardDeviceLine& line);
 // Whole kilobytes (bytes / 1024, rounded down; 0 for a negative count).
 int64_t CardKilobytes(int64_t bytes);
 

@@ -3,13 +3,16 @@
 
 #include "kernel/records/CardManagerDlg.h"
 
-#include "framework/gui/ListBox.h"
+#include "framework/gui/IconResources.h"
+#include "framework/gui/ListCtrl.h"
 #include "framework/tests/DialogTestKit.h"
-#include "kernel/comm/tests/CardTestSupport.h"
 #include "kernel/base/PhProfile.h"
+#include "kernel/comm/tests/CardTestSupport.h"
 #include "kernel/records/DeviceType.h"
 
 #include <gtest/gtest.h>
+
+#include <QPainter>
 
 #include <filesystem>
 #include <memory>
@@ -87,7 +90,7 @@ TEST(CardDeviceLineTest, ColumnsFromTheDeviceRecord) {
     const TRACDEVINFO two[] = {cases[0].device, cases[3].device};
     const std::vector<CardDeviceLine> lines = MakeCardDeviceLines(two);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(JoinCardColumns(lines[1]), "Type 99\t00001\tData\t0\t01\t00");
+    EXPECT_EQ(lines[1].columns[0], "Type 99");
     EXPECT_EQ(CardKilobytes(2047), 1);
     EXPECT_EQ(CardKilobytes(int64_t{3} << 32), int64_t{3} << 22);
 }
@@ -97,6 +100,8 @@ protected:
     CardManagerTest() {
         AddCardManagerTemplate(*templates_);
         (*templates_).AddStrings(CardManagerStrings());
+        fw::AddIconDrawing(*templates_, IDI_DEVTYPE_DEVICE,
+                           [](QPainter& p, const QRect& r) { p.fillRect(r, Qt::blue); });
         PhWriteProfileString("Communication\\Memory card", "File name", fw::FromFsPath(path));
         PhWriteProfileInt("Communication\\Memory card", "Card", 0);
         types_.Add(32, "ZUKOR", IDI_DEVTYPE_DEVICE);
@@ -117,21 +122,30 @@ protected:
         img.SetRecords(1, 1);
         return img.Final();
     }
-    static CListBox& List(CDialog& dlg) {
-        auto* list = dynamic_cast<CListBox*>(dlg.GetDlgItem(IDC_CARDMAN_LIST));
+    static CListCtrl& List(CDialog& dlg) {
+        auto* list = dynamic_cast<CListCtrl*>(dlg.GetDlgItem(IDC_CARDMAN_LIST));
         EXPECT_NE(list, nullptr);
-        static CListBox none;
+        static CListCtrl none;
         return list ? *list : none;
     }
+    // Each line's columns joined by tabs.
     static std::vector<CString> Lines(CDialog& dlg) {
         std::vector<CString> out;
-        CListBox& list = List(dlg);
-        for (int i = 0; i < list.GetCount(); ++i) {
+        CListCtrl& list = List(dlg);
+        for (int i = 0; i < list.GetItemCount(); ++i) {
             CString text;
-            list.GetText(i, text);
+            for (int c = 0; c < list.GetColumnCount(); ++c) {
+                if (c) text += "\t";
+                text += list.GetItemText(i, c);
+            }
             out.push_back(text);
         }
         return out;
+    }
+    static void Select(CDialog& dlg, int line) {
+        CListCtrl& list = List(dlg);
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            list.SetItemState(i, i == line ? LVIS_SELECTED : 0, LVIS_SELECTED);
     }
     static CString Text(const CDialog& dlg, int id) {
         CString text;
@@ -152,6 +166,22 @@ TEST_F(CardManagerTest, ShowsTheDevicesAndTheCardSpace) {
     const std::vector<CString> expected = {"ZUKOR v1\t00005\tData\t1\t02\t01",
                                            "ZUKOR v3\t00042\tSet\t0\t01\t00"};
     EXPECT_EQ(Lines(dlg), expected);
+    // A report view with the six titles, their widths and the 16 x 16 device icons.
+    CListCtrl& list = List(dlg);
+    EXPECT_EQ(list.GetStyle() & LVS_TYPEMASK, LVS_REPORT);
+    ASSERT_EQ(list.GetColumnCount(), kCardManColumns);
+    const char* titles[] = {"Device type", "Object no.", "Function",
+                            "Size KB",     "Commands",   "Executed"};
+    for (int c = 0; c < kCardManColumns; ++c) {
+        EXPECT_EQ(list.GetColumnHeading(c), titles[c]);
+        EXPECT_EQ(list.GetColumnWidth(c), kCardManColumnWidths[size_t(c)]);
+    }
+    ASSERT_NE(list.GetImageList(LVSIL_SMALL), nullptr);
+    EXPECT_EQ(list.GetImageList(LVSIL_SMALL)->GetIconSize(), CSize(16, 16));
+    EXPECT_EQ(list.GetImageList(LVSIL_NORMAL)->GetIconSize(), CSize(32, 32));
+    EXPECT_EQ(list.GetImageList(LVSIL_SMALL)->GetImageCount(), 2);
+    EXPECT_EQ(list.GetItemImage(0), 0);
+    EXPECT_EQ(list.GetItemImage(1), 1);
     const int64_t limit = static_cast<int64_t>(image.size() + freeSpace);
     const int64_t end = static_cast<int64_t>(image.size());
     CString size, free;
@@ -169,11 +199,11 @@ TEST_F(CardManagerTest, ErasingDevicesAsksAndTheLastClosesTheDialog) {
     ASSERT_TRUE(dlg.Create(IDD_CARDMANAGER));
 
     // Nothing chosen: no question, nothing erased.
-    List(dlg).SetCurSel(-1);
+    Select(dlg, -1);
     fw::test::Click(dlg, IDC_CARDMAN_ERASEDEV);
     EXPECT_EQ(messages.Count(), 0u);
 
-    List(dlg).SetCurSel(0);
+    Select(dlg, 0);
     messages.Answer(IDNO);
     fw::test::Click(dlg, IDC_CARDMAN_ERASEDEV);
     EXPECT_EQ(messages.Last().TextUtf8(), "Delete all data of selected device ?");
@@ -196,7 +226,7 @@ TEST_F(CardManagerTest, ErasingDevicesAsksAndTheLastClosesTheDialog) {
         card.Close();
     }
 
-    List(dlg).SetCurSel(0);
+    Select(dlg, 0);
     messages.Answer(IDYES);
     fw::test::Click(dlg, IDC_CARDMAN_ERASEDEV);
     EXPECT_EQ(dlg.GetEndCode(), IDCANCEL);
