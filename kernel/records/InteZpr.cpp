@@ -3,6 +3,7 @@
 #include "kernel/base/PhHelpers.h"
 #include "kernel/base/PhMessages.h"
 #include "kernel/base/PhTime.h"
+#include "kernel/base/PhTimeFunc.h"
 #include "kernel/model/PhTimeGraph.h"
 #include "kernel/model/PhValue.h"
 
@@ -18,9 +19,18 @@ constexpr float kPerHourMs = 2.7777778e-7f;
 constexpr float kPerThousand = 0.001f;
 constexpr int kMaxFieldChars = 15;
 
-CString DateAndTime(int64_t time) {
-    const CPhTime t(time);
-    return t.ToStr(1) + ", " + t.ToStr(0);
+// "@d.m.yyyy, hh:mm:ss  -  d.m.yyyy, hh:mm:ss" (CPhTime::ToStr forms 1 and 0 of both times), in
+// one pass: a year with a missing value every 1,000 minutes lists thousands of these.
+CString StretchText(int64_t begin, int64_t end) {
+    SYSTEMTIME b;
+    SYSTEMTIME e;
+    OurLocaltime(b, begin);
+    OurLocaltime(e, end);
+    CString text;
+    text.Format("@%d.%d.%d, %02d:%02d:%02d  -  %d.%d.%d, %02d:%02d:%02d", b.wDay, b.wMonth, b.wYear,
+                b.wHour, b.wMinute, b.wSecond, e.wDay, e.wMonth, e.wYear, e.wHour, e.wMinute,
+                e.wSecond);
+    return text;
 }
 
 CString FieldText(const char* field, size_t size) {
@@ -45,27 +55,51 @@ template <SampleForm form> double SampleOf(float v) {
     return v;
 }
 
-// Sums samples [0, n) of `s` standing at positions from p0, collecting the stretches of markers.
+inline bool IsMarker(float v) {
+    return std::fabs(v) >= PH_NOVALUE_LIMIT;
+}
+
+// Adds s[i], s[i + 1], ... to the sum in order up to the first marker or n; gives where it
+// stopped. A function of its own, so that the sum stays in a register (the caller's loop calls
+// out and would keep it in memory).
 template <SampleForm form>
-void SumStored(const float* s, int64_t n, int64_t p0, double& sum, bool& inGap, int64_t& gapBegin,
-               std::vector<kex::PowerSum::Gap>& gaps) {
-    double acc = 0.0;
-    for (int64_t i = 0; i < n; ++i) {
+[[gnu::noinline]] int64_t SumRun(const float* s, int64_t i, int64_t n, double& sum) {
+    double acc = sum;
+    for (; i < n; ++i) {
         const float v = s[i];
-        if (std::fabs(v) >= PH_NOVALUE_LIMIT) {
-            if (!inGap) {
-                inGap = true;
-                gapBegin = p0 + i;
-            }
-            continue;
-        }
+        if (IsMarker(v)) break;
+        acc += SampleOf<form>(v);
+    }
+    sum = acc;
+    return i;
+}
+
+// Adds samples [0, n) of `s`, standing at positions from p0, to the sum in order, collecting the
+// stretches of markers.
+template <SampleForm form>
+void SumStored(const float* s, int64_t n, int64_t p0, double& sum, bool& inGapRef,
+               int64_t& gapBeginRef, std::vector<kex::PowerSum::Gap>& gaps) {
+    double acc = sum;
+    bool inGap = inGapRef;
+    int64_t gapBegin = gapBeginRef;
+    int64_t i = 0;
+    while (i < n) {
         if (inGap) {
+            while (i < n && IsMarker(s[i])) ++i;
+            if (i == n) break;
             gaps.push_back({gapBegin, p0 + i});
             inGap = false;
         }
-        acc += SampleOf<form>(v);
+        i = SumRun<form>(s, i, n, acc);
+        if (i < n) {
+            inGap = true;
+            gapBegin = p0 + i;
+            ++i;
+        }
     }
-    sum += acc;
+    sum = acc;
+    inGapRef = inGap;
+    gapBeginRef = gapBegin;
 }
 
 } // namespace
@@ -158,9 +192,7 @@ std::vector<CString> EnergyLines(const CPhTimeGraph& graph, const INTEZPRPARAM& 
         offLabel.Format(LoadChars(IDS_TRADA_INTE_POWEROFF), label.c_str());
         bool firstGap = true;
         for (const PowerSum::Gap& gap : sum.gaps) {
-            CString text;
-            text.Format("@%s  -  %s", DateAndTime(timeOf(gap.begin)).c_str(),
-                        DateAndTime(timeOf(gap.end)).c_str());
+            const CString text = StretchText(timeOf(gap.begin), timeOf(gap.end));
             lines.push_back(firstGap ? offLabel + text : text);
             firstGap = false;
         }

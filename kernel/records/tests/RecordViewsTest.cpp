@@ -191,6 +191,25 @@ TEST_F(RecordViews, HistogramDialogOffersKnownClassesAndMakesTheWindow) {
     EXPECT_EQ(doc->Views().size(), 2u);
 }
 
+TEST_F(RecordViews, HistogramOfUnknownClassesOffersNothing) {
+    CTimeTradaDoc* doc = OpenRecord<CTimeTradaDoc>(m_time, [](CTimeTradaDoc& d) {
+        d.m_strDocTitle = "Test";
+        auto graph = rectest::MakeTimeGraph(20, 60000);
+        rectest::AddGraphValue(*graph, "X1", "Mystery", "", [](DWORD p) { return float(p); });
+        d.m_pTimeGraph = graph.release();
+    });
+    ASSERT_NE(doc, nullptr);
+    Histogram(ViewOf<CTimeTradaView>(*doc), {[] {
+                  EXPECT_TRUE(Items(IDC_HISTO_CLASSES).empty());
+                  EXPECT_TRUE(Items(IDC_HISTO_QUANTITIES).empty());
+                  EXPECT_FALSE(CreateEnabled());
+                  ActiveDialog().OnOK(); // Enter: nothing to make, the dialog stays
+                  EXPECT_EQ(ActiveDialog().GetEndCode(), 0);
+                  fw::test::Click(ActiveDialog(), IDCANCEL);
+              }});
+    EXPECT_EQ(doc->Views().size(), 1u);
+}
+
 TEST_F(RecordViews, RefusedHistogramOpensNoWindow) {
     CTimeTradaDoc* doc = OpenWeek();
     ASSERT_NE(doc, nullptr);
