@@ -44,8 +44,9 @@ struct SampleRange {
 template <class F>
 void ForSamples(const std::vector<const CPhValue*>& values, DWORD first, DWORD end, F f) {
     for (const CPhValue* value : values) {
+        const CPhValue::Reader samples(*value);
         for (DWORD p = first; p < end; ++p) {
-            const float v = value->Get(p);
+            const float v = samples.Get(p);
             if (!ISPWOFF(v)) f(v);
         }
     }

@@ -2,11 +2,11 @@
 
 #include "framework/core/ObArray.h"
 #include "kernel/base/PhHelpers.h"
+#include "kernel/base/PhTimeFunc.h"
+#include "kernel/look/PhValClass.h"
 #include "kernel/model/PhPanel.h"
 #include "kernel/model/PhScale.h"
-#include "kernel/base/PhTimeFunc.h"
 #include "kernel/model/PhTimeGraph.h"
-#include "kernel/look/PhValClass.h"
 #include "kernel/model/PhValue.h"
 #include "kernel/model/PhValueRecord.h"
 
@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <strings.h>
 #include <vector>
 
@@ -108,10 +109,13 @@ float StoredAt(const CPhValue& v, uint64_t position) {
 
 void FillPower(CPhValue& power, int kind, const CPhValue& voltage, const CPhValue* pf) {
     // Sample i stands at axis position first + i: voltage and power factor are read there.
+    const CPhValue::Reader voltageAt(voltage);
+    const std::optional<CPhValue::Reader> pfAt =
+        pf ? std::optional<CPhValue::Reader>(*pf) : std::nullopt;
     for (DWORD i = 0; power.m_pValues && i < power.GetSampleCount(); ++i) {
         const DWORD p = power.m_dwFirstPos + i;
-        const float x = pf ? pf->Get(p) : 0.0f;
-        power.m_pValues[i] = ph::PowerSample(kind, power.m_pValues[i], voltage.Get(p), x);
+        const float x = pfAt ? pfAt->Get(p) : 0.0f;
+        power.m_pValues[i] = ph::PowerSample(kind, power.m_pValues[i], voltageAt.Get(p), x);
     }
 }
 

@@ -11,10 +11,6 @@
 #include <new>
 #include <vector>
 
-int ISPWOFF(float v) {
-    return std::fabs(v) >= PH_NOVALUE_LIMIT ? 1 : 0;
-}
-
 float SETRNG(float v) {
     if (std::fabs(v) >= PH_NOVALUE_LIMIT) return PH_NOVALUE;
     if (std::fabs(v) < PH_ZERO_LIMIT) return 0.0f;

@@ -8,6 +8,7 @@
 #include "framework/core/String.h"
 #include "framework/core/WinTypes.h"
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -28,7 +29,9 @@ inline constexpr int PH_WEIGHT_MAX = 4;
 inline constexpr int PH_WEIGHT_AUTO = 80;
 
 // 1 when |v| marks "no value".
-int ISPWOFF(float v);
+inline int ISPWOFF(float v) {
+    return std::fabs(v) >= PH_NOVALUE_LIMIT ? 1 : 0;
+}
 // The stored form of a sample: the no-value marker, 0 for tiny magnitudes, else v.
 float SETRNG(float v);
 float SETRNG(double v);

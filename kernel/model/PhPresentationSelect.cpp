@@ -211,8 +211,9 @@ void CPhPresentation::SetAutoRange(int on) {
             if (v.m_nScale != i || !(v.m_dwFlags & PH_VAL_SHOWN) || (v.m_dwFlags & PH_VAL_BITS))
                 return;
             const Span span = SampleSpan(v, m_dwFirst, m_dwLast);
+            const CPhValue::Reader samples(v);
             for (uint64_t p = span.from; p < span.to; ++p) {
-                const float x = v.Get(static_cast<DWORD>(p));
+                const float x = samples.Get(static_cast<DWORD>(p));
                 if (ISPWOFF(x)) continue;
                 lo = any ? std::min(lo, x) : x;
                 hi = any ? std::max(hi, x) : x;
@@ -314,6 +315,8 @@ int CPhPresentation::GetSumMax(DWORD* position, int sum) const {
         *position = m_dwFirst;
         return 1;
     }
+    std::vector<CPhValue::Reader> readers;
+    for (const CPhValue* v : taking) readers.emplace_back(*v);
     float best = -kBig;
     DWORD bestPos = m_dwFirst;
     const float empty = sum ? 0.0f : -kBig; // the figure of a position without samples
@@ -341,8 +344,8 @@ int CPhPresentation::GetSumMax(DWORD* position, int sum) const {
         }
         for (; p < span.to; ++p) {
             float figure = empty;
-            for (const CPhValue* v : taking) {
-                const float x = v->Get(static_cast<DWORD>(p));
+            for (const CPhValue::Reader& v : readers) {
+                const float x = v.Get(static_cast<DWORD>(p));
                 if (ISPWOFF(x)) continue;
                 figure = sum ? figure + x : std::max(figure, x);
             }

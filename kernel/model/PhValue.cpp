@@ -8,8 +8,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
-#include <new>
+#include <limits>
 
 static_assert(std::endian::native == std::endian::little,
               "sample blocks are kept in their little-endian file form");
@@ -45,23 +46,36 @@ uint64_t ph::ValueBlockSize(DWORD flags, uint64_t samples, uint64_t changes, uin
 
 // --- The sample block
 
+void CPhValue::BlockFree::operator()(BYTE* block) const noexcept {
+    std::free(block);
+}
+
+void CPhValue::LayOut(BYTE* raw, DWORD roomSamples, DWORD roomChanges, bool second,
+                      bool withChanges) {
+    const uint64_t header = AlignedHeader(m_dwHeaderSize);
+    m_pBlock = raw;
+    m_pValues = reinterpret_cast<float*>(raw + header);
+    m_pValues2 = second ? m_pValues + roomSamples : nullptr;
+    BYTE* changeArea = raw + header + uint64_t{roomSamples} * (second ? 8 : 4);
+    m_pAddValues = withChanges ? reinterpret_cast<float*>(changeArea) : nullptr;
+    m_pAddPos = withChanges ? reinterpret_cast<DWORD*>(changeArea) + roomChanges : nullptr;
+    m_dwRoomCount = roomSamples;
+    m_dwRoomAddCount = roomChanges;
+}
+
 bool CPhValue::NewBlock(DWORD samples, DWORD changes, DWORD headerBytes, bool second,
-                        bool withChanges) {
+                        bool withChanges, bool zeroed) {
     const uint64_t header = AlignedHeader(headerBytes);
     const uint64_t bytes =
         header + uint64_t{samples} * (second ? 8 : 4) + (withChanges ? uint64_t{changes} * 8 : 0);
     // The archived size (without the alignment gap) must fit the record's 32-bit word.
     if (bytes - header + headerBytes > kMaxBlockSize) return false;
-    BYTE* raw = new (std::nothrow) BYTE[std::max<uint64_t>(bytes, 1)]();
+    const size_t size = static_cast<size_t>(std::max<uint64_t>(bytes, 1));
+    auto* raw = static_cast<BYTE*>(zeroed ? std::calloc(size, 1) : std::malloc(size));
     if (!raw) return false;
     m_block.reset(raw);
-    m_pBlock = raw;
-    m_pValues = reinterpret_cast<float*>(raw + header);
-    m_pValues2 = second ? m_pValues + samples : nullptr;
-    BYTE* changeArea = raw + header + uint64_t{samples} * (second ? 8 : 4);
-    m_pAddValues = withChanges ? reinterpret_cast<float*>(changeArea) : nullptr;
-    m_pAddPos = withChanges ? reinterpret_cast<DWORD*>(changeArea) + changes : nullptr;
     m_dwHeaderSize = headerBytes;
+    LayOut(raw, samples, changes, second, withChanges);
     m_dwMaxCount = samples;
     m_dwMaxAddCount = changes;
     return true;
@@ -73,21 +87,54 @@ void CPhValue::FreeBlock() {
     m_pValues = m_pValues2 = m_pAddValues = nullptr;
     m_pAddPos = nullptr;
     m_dwMaxCount = m_dwMaxAddCount = 0;
+    m_dwRoomCount = m_dwRoomAddCount = 0;
     m_dwCount = m_dwAddCount = 0;
 }
 
 int CPhValue::AllocMem(DWORD samples, DWORD changes, DWORD headerBytes, DWORD reserve1,
                        DWORD reserve2) {
+    return Allocate(samples, changes, headerBytes, reserve1, reserve2, true);
+}
+
+int CPhValue::Allocate(DWORD samples, DWORD changes, DWORD headerBytes, DWORD reserve1,
+                       DWORD reserve2, bool zeroed) {
     FreeBlock();
     m_dwReserve1 = reserve1;
     m_dwReserve2 = reserve2;
     m_dwHeaderSize = headerBytes;
     if (!NewBlock(samples, changes, headerBytes, (m_dwFlags & PH_VAL_SECOND) != 0,
-                  (m_dwFlags & PH_VAL_CHANGES) != 0))
+                  (m_dwFlags & PH_VAL_CHANGES) != 0, zeroed))
         return 0;
     m_dwCount = samples;
     m_dwAddCount = changes;
     return 1;
+}
+
+bool CPhValue::GrowRoom(uint64_t samples, uint64_t changes) {
+    const bool second = m_pValues2 != nullptr;
+    const bool withChanges = m_pAddValues != nullptr;
+    const uint64_t header = AlignedHeader(m_dwHeaderSize);
+    const uint64_t bytes = header + samples * (second ? 8 : 4) + (withChanges ? changes * 8 : 0);
+    if (bytes > std::numeric_limits<size_t>::max()) return false;
+    // The arrays behind the samples keep their contents: realloc keeps the bytes of the old
+    // room, and each array then moves to its new place, the last one first (no array moves
+    // down, so none overwrites one still to move).
+    const DWORD n = GetSampleCount();
+    const DWORD m = GetChangeCount();
+    auto* raw = static_cast<BYTE*>(std::realloc(m_block.get(), static_cast<size_t>(bytes)));
+    if (!raw) return false;
+    m_block.release();
+    m_block.reset(raw);
+    const uint64_t oldValues2 = header + uint64_t{m_dwRoomCount} * 4;
+    const uint64_t oldChanges = header + uint64_t{m_dwRoomCount} * (second ? 8 : 4);
+    const uint64_t oldPos = oldChanges + uint64_t{m_dwRoomAddCount} * 4;
+    LayOut(raw, static_cast<DWORD>(samples), static_cast<DWORD>(changes), second, withChanges);
+    if (withChanges) {
+        std::memmove(m_pAddPos, raw + oldPos, size_t{m} * 4);
+        std::memmove(m_pAddValues, raw + oldChanges, size_t{m} * 4);
+    }
+    if (second) std::memmove(m_pValues2, raw + oldValues2, size_t{n} * 4);
+    return true;
 }
 
 int CPhValue::ReAllocMem(DWORD moreSamples, DWORD moreChanges) {
@@ -97,30 +144,34 @@ int CPhValue::ReAllocMem(DWORD moreSamples, DWORD moreChanges) {
     const uint64_t samples = uint64_t{n} + moreSamples;
     const uint64_t changes = uint64_t{m} + moreChanges;
     if (samples > 0xFFFFFFFF || changes > 0xFFFFFFFF) return 0;
-
-    // The old block stays alive until its contents are copied into the new one.
-    std::unique_ptr<BYTE[]> old = std::move(m_block);
-    const BYTE* oldHeader = m_pBlock;
-    const float* oldValues = m_pValues;
-    const float* oldValues2 = m_pValues2;
-    const float* oldAddValues = m_pAddValues;
-    const DWORD* oldAddPos = m_pAddPos;
-    const DWORD oldMaxCount = m_dwMaxCount;
-    const DWORD oldMaxAddCount = m_dwMaxAddCount;
-    if (!NewBlock(static_cast<DWORD>(samples), static_cast<DWORD>(changes), m_dwHeaderSize,
-                  oldValues2 != nullptr, oldAddValues != nullptr)) {
-        m_block = std::move(old);
-        m_dwMaxCount = oldMaxCount;
-        m_dwMaxAddCount = oldMaxAddCount;
+    const bool second = m_pValues2 != nullptr;
+    const bool withChanges = m_pAddValues != nullptr;
+    // The archived size must fit the record's 32-bit word.
+    if (samples * (second ? 8 : 4) + (withChanges ? changes * 8 : 0) + m_dwHeaderSize >
+        kMaxBlockSize)
         return 0;
+
+    if (samples > m_dwRoomCount || changes > m_dwRoomAddCount) {
+        // Half as much again as needed, so that a value appended to again and again grows
+        // geometrically; the exact size when that much cannot be had.
+        auto roomFor = [](uint64_t needed, DWORD room) {
+            return needed <= room ? uint64_t{room}
+                                  : std::min<uint64_t>(needed + needed / 2, 0xFFFFFFFF);
+        };
+        if (!GrowRoom(roomFor(samples, m_dwRoomCount), roomFor(changes, m_dwRoomAddCount)) &&
+            !GrowRoom(std::max<uint64_t>(samples, m_dwRoomCount),
+                      std::max<uint64_t>(changes, m_dwRoomAddCount)))
+            return 0;
     }
-    if (m_dwHeaderSize) std::memcpy(m_pBlock, oldHeader, m_dwHeaderSize);
-    CopyWords(m_pValues, oldValues, n);
-    if (oldValues2) CopyWords(m_pValues2, oldValues2, n);
-    if (oldAddValues) {
-        CopyWords(m_pAddValues, oldAddValues, m);
-        CopyWords(m_pAddPos, oldAddPos, m);
+    // What lies beyond the counts reads as zero, as in a newly allocated block.
+    std::fill(m_pValues + n, m_pValues + samples, 0.0f);
+    if (second) std::fill(m_pValues2 + n, m_pValues2 + samples, 0.0f);
+    if (withChanges) {
+        std::fill(m_pAddValues + m, m_pAddValues + changes, 0.0f);
+        std::fill(m_pAddPos + m, m_pAddPos + changes, DWORD{0});
     }
+    m_dwMaxCount = static_cast<DWORD>(samples);
+    m_dwMaxAddCount = static_cast<DWORD>(changes);
     m_dwCount = n;
     m_dwAddCount = m;
     return 1;
@@ -267,27 +318,16 @@ void CPhValue::Increase(DWORD position, float v) {
     if (i >= 0 && i < GetSampleCount()) m_pValues[i] += v;
 }
 
-bool CPhValue::IsAbsolute() const {
-    return !(m_dwFlags & (PH_VAL_BIPOLAR | PH_VAL_POWERFACTOR)) && !IsFromClass("Temp");
+float CPhValue::Get(const PHCURPOS& pos) const {
+    return GetPart(pos, IsAbsolute());
 }
 
-float CPhValue::Get(const PHCURPOS& pos) const {
+float CPhValue::GetPart(const PHCURPOS& pos, bool makeAbsolute) const {
+    if (pos.fPart == 0.0f) return GetWhole(pos.dwPos, makeAbsolute);
     m_nOverflow = 0;
     const int64_t n = GetSampleCount();
     const int64_t i = int64_t{pos.dwPos} - m_dwFirstPos;
-    const bool makeAbsolute = IsAbsolute();
     auto absolute = [makeAbsolute](float v) { return makeAbsolute ? std::fabs(v) : v; };
-    // A sample on its own: marker, power-factor overflow, absolute-value rule.
-    auto single = [&](float v) {
-        if (IsNoValue(v)) return PH_NOVALUE;
-        if ((m_dwFlags & PH_VAL_POWERFACTOR) && v > 1.0f) {
-            m_nOverflow = 1;
-            return -1.0f;
-        }
-        return absolute(v);
-    };
-
-    if (pos.fPart == 0.0f) return i >= 0 && i < n ? single(m_pValues[i]) : PH_NOVALUE;
     if (!(m_dwFlags & (PH_VAL_STEPS | PH_VAL_COLUMNS))) {
         // Continuous: between both neighbours.
         if (i < 0 || i >= n - 1) return PH_NOVALUE;
@@ -300,7 +340,7 @@ float CPhValue::Get(const PHCURPOS& pos) const {
     }
     if (m_dwFlags & PH_VAL_ENDSTAMP) {
         // The interval the fraction lies in ends at the next position.
-        return i >= -1 && i < n - 1 ? single(m_pValues[i + 1]) : PH_NOVALUE;
+        return i >= -1 && i < n - 1 ? Single(m_pValues[i + 1], makeAbsolute) : PH_NOVALUE;
     }
     if (i < 0 || i >= n) return PH_NOVALUE;
     const float v = m_pValues[i];

@@ -15,7 +15,9 @@
 #include "framework/core/Object.h"
 #include "framework/core/String.h"
 #include "framework/core/WinTypes.h"
+#include "kernel/base/PhHelpers.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -103,7 +105,7 @@ public:
     // Absolute unless bipolar, power-factor coded or of class "Temp". A power-factor sample above
     // 1 gives -1 and sets the overflow mark that GetStr reads.
     float Get(const PHCURPOS& pos) const;
-    float Get(DWORD position) const { return Get(PHCURPOS{position, 0.0f}); }
+    float Get(DWORD position) const { return GetWhole(position, IsAbsolute()); }
     // The bit set at a position; 0 outside and on the last position with a fraction.
     DWORD GetBits(const PHCURPOS& pos) const;
     DWORD GetBits(DWORD position) const { return GetBits(PHCURPOS{position, 0.0f}); }
@@ -143,6 +145,19 @@ public:
 
     // IsEqualValClass of the value's class and `classId`.
     int IsFromClass(const char* classId) const;
+
+    // Get over many positions of one value, with the absolute-value rule decided once when the
+    // reader is made: for scans, during which the value's flags and class stay as they are.
+    class Reader {
+    public:
+        explicit Reader(const CPhValue& value) : m_value(value), m_absolute(value.IsAbsolute()) {}
+        float Get(DWORD position) const { return m_value.GetWhole(position, m_absolute); }
+        float Get(const PHCURPOS& pos) const { return m_value.GetPart(pos, m_absolute); }
+
+    private:
+        const CPhValue& m_value;
+        bool m_absolute;
+    };
 
     // --- Comment rewritten in place in the object file
     // Shifts the comment's file position; a result below 0 becomes 0. 0 (not in a file) stays.
@@ -213,22 +228,62 @@ public:
     DWORD m_dwReserve2 = 0;
 
 private:
-    // Replaces the block by a zeroed one with room for `samples` and `changes` (the arrays that
-    // `second` and `changes` ask for); false, with nothing changed, when it cannot be had.
-    bool NewBlock(DWORD samples, DWORD changes, DWORD headerBytes, bool second, bool withChanges);
+    // AllocMem; `zeroed` false leaves the block's contents to the caller, who fills all of it.
+    int Allocate(DWORD samples, DWORD changes, DWORD headerBytes, DWORD reserve1, DWORD reserve2,
+                 bool zeroed);
+    // Replaces the block by one with room for exactly `samples` and `changes` (the arrays that
+    // `second` and `changes` ask for), zeroed or not; false, with nothing changed, when it cannot
+    // be had.
+    bool NewBlock(DWORD samples, DWORD changes, DWORD headerBytes, bool second, bool withChanges,
+                  bool zeroed);
+    // Gives the block room for `samples` and `changes` (at least the counts' room now), keeping
+    // the header, the counted samples and change entries; false, with nothing changed, when the
+    // larger block cannot be had.
+    bool GrowRoom(uint64_t samples, uint64_t changes);
+    // The array pointers into `raw` for the room given.
+    void LayOut(BYTE* raw, DWORD roomSamples, DWORD roomChanges, bool second, bool withChanges);
     void FreeBlock();
-    // Whether Get returns samples as their absolute value.
-    bool IsAbsolute() const;
+    // Whether Get returns samples as their absolute value. The flags decide first; only a class
+    // beginning with "T" can be "Temp".
+    bool IsAbsolute() const {
+        if (m_dwFlags & (PH_VAL_BIPOLAR | PH_VAL_POWERFACTOR)) return false;
+        if (m_szClass[0] != 'T' && m_szClass[0] != 't') return true;
+        return !IsFromClass("Temp");
+    }
+    // Get at a whole position and at any position, with the absolute-value rule given.
+    float GetWhole(DWORD position, bool absolute) const {
+        m_nOverflow = 0;
+        const int64_t i = int64_t{position} - m_dwFirstPos;
+        return i >= 0 && i < GetSampleCount() ? Single(m_pValues[i], absolute) : PH_NOVALUE;
+    }
+    // A sample on its own: marker, power-factor overflow, absolute-value rule.
+    float Single(float v, bool absolute) const {
+        if (std::fabs(v) >= PH_NOVALUE_LIMIT) return PH_NOVALUE;
+        if ((m_dwFlags & PH_VAL_POWERFACTOR) && v > 1.0f) {
+            m_nOverflow = 1;
+            return -1.0f;
+        }
+        return absolute ? std::fabs(v) : v;
+    }
+    float GetPart(const PHCURPOS& pos, bool absolute) const;
     void Store(CArchive& ar);
     void Load(CArchive& ar);
     void StoreBlock(CArchive& ar, DWORD samples, DWORD changes) const;
     // Reads what fits of a stored block of `stored` bytes, skips the rest and fills a shortfall.
     void LoadBlock(CArchive& ar, uint64_t stored);
 
-    std::unique_ptr<BYTE[]> m_block;
+    struct BlockFree {
+        void operator()(BYTE* block) const noexcept;
+    };
+    std::unique_ptr<BYTE, BlockFree> m_block;
     DWORD m_dwHeaderSize = 0;
+    // The capacities callers see: exactly what AllocMem and ReAllocMem asked for.
     DWORD m_dwMaxCount = 0;
     DWORD m_dwMaxAddCount = 0;
+    // The room the block has, at least the capacities: ReAllocMem grows it by half again when it
+    // must grow, so that appending one record after another copies each sample a few times only.
+    DWORD m_dwRoomCount = 0;
+    DWORD m_dwRoomAddCount = 0;
     // Set by Get when a power-factor sample lies beyond 1; read by GetStr right after.
     mutable int m_nOverflow = 0;
 };

@@ -101,13 +101,14 @@ PenPath ContPath(const CPhValue& value, const PHPAINTVAL& paint, const PositionS
                  const LevelScale& ys, uint64_t step) {
     const RECT& r = paint.rect;
     const uint64_t end = SpanEnd(value);
+    const CPhValue::Reader samples(value);
     PathBuilder path;
     bool first = true;
     int px = 0, py = 0;
     bool prevIn = false, prevGap = false;
     for (uint64_t p = FirstOnGrid(paint.dwFirstPos, step, value.m_dwFirstPos);
          p <= paint.dwLastPos && p < end; p += step) {
-        const float raw = value.Get(static_cast<DWORD>(p));
+        const float raw = samples.Get(static_cast<DWORD>(p));
         const bool noLevel = HasNoLevel(raw);
         const int x = PositionX(xs, p);
         const int y = NumberY(ys, noLevel ? 0.0 : double{raw});
@@ -148,6 +149,7 @@ PenPath StepsPath(const CPhValue& value, const PHPAINTVAL& paint, const Position
     const uint64_t from =
         endStamped && value.m_dwFirstPos > 0 ? value.m_dwFirstPos - 1u : value.m_dwFirstPos;
     const uint64_t end = SpanEnd(value) + (endStamped ? 0 : 1);
+    const CPhValue::Reader samples(value);
     PathBuilder path;
     bool first = true;
     int px = 0, py = 0;
@@ -162,7 +164,7 @@ PenPath StepsPath(const CPhValue& value, const PHPAINTVAL& paint, const Position
             continue;
         }
         const uint64_t source = endStamped || p == 0 ? p : p - 1;
-        const float level = value.Get(static_cast<DWORD>(source));
+        const float level = samples.Get(static_cast<DWORD>(source));
         const bool missing = HasNoLevel(level);
         int y = 0;
         bool clipped = false;
@@ -206,10 +208,11 @@ std::vector<Column> Columns(const CPhValue& value, const PHPAINTVAL& paint, cons
     const int y0 = std::clamp<int>(NumberY(ys, 0.0), r.top, std::max(r.top, r.bottom));
     const int64_t shift =
         endStamped ? -(int64_t{columnIndex} + 1) * width : int64_t{columnIndex} * width;
+    const CPhValue::Reader samples(value);
     std::vector<Column> columns;
     for (uint64_t p = FirstOnGrid(begin, step, value.m_dwFirstPos); p < stop && p < end;
          p += step) {
-        const float v = value.Get(static_cast<DWORD>(p));
+        const float v = samples.Get(static_cast<DWORD>(p));
         if (HasNoLevel(v)) continue;
         const int y = NumberY(ys, v);
         int top = 0, bottom = 0;

@@ -273,9 +273,16 @@ void CPhValue::Load(CArchive& ar) {
     m_nPenWidth = r.penWidth;
     if (!(m_dwFlags & PH_VAL_BITS) && m_nPenWidth < 1) m_nPenWidth = 1;
     m_dwCmtFilePos = commentPos;
-    if (!AllocMem(r.count, r.addCount, r.headerSize, r.reserve1, r.reserve2))
+    // Not zeroed: LoadBlock writes every byte of the block.
+    if (!Allocate(r.count, r.addCount, r.headerSize, r.reserve1, r.reserve2, false))
         throw CMemoryException("Not enough memory for the samples of a value");
-    LoadBlock(ar, r.blockSize);
+    try {
+        LoadBlock(ar, r.blockSize);
+    } catch (...) {
+        // A block read only in part is not left with bytes nobody wrote.
+        FreeBlock();
+        throw;
+    }
 }
 
 void CPhValue::LoadBlock(CArchive& ar, uint64_t stored) {
@@ -306,7 +313,11 @@ void CPhValue::LoadBlock(CArchive& ar, uint64_t stored) {
             fillWords(data, got, words, fill);
         }
     };
-    if (take(m_pBlock, m_dwHeaderSize, 1) < m_dwHeaderSize) shortBlock = true;
+    const uint64_t header = take(m_pBlock, m_dwHeaderSize, 1);
+    if (header < m_dwHeaderSize) shortBlock = true;
+    // The rest of a short header and the bytes that align the samples are zero.
+    std::memset(m_pBlock + header, 0,
+                static_cast<size_t>(reinterpret_cast<BYTE*>(m_pValues) - m_pBlock - header));
     part(m_pValues, n, (m_dwFlags & PH_VAL_BITS) ? 0 : noValue);
     part(m_pValues2, n, noValue);
     part(m_pAddValues, m, noValue);

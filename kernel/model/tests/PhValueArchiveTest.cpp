@@ -3,8 +3,8 @@
 #include "framework/core/Archive.h"
 #include "framework/core/File.h"
 #include "framework/testsupport/TempDir.h"
-#include "kernel/testsupport/PhArchiveBytes.h"
 #include "kernel/base/PhHelpers.h"
+#include "kernel/testsupport/PhArchiveBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -395,4 +395,151 @@ TEST(CPhValueArchive, ValueNotInAFileWritesNoComment) {
     value->SaveCmtsToDisk(&file);
     file.Close();
     EXPECT_EQ(fw::ReadWholeFile(path.c_str()), head);
+}
+
+namespace {
+
+struct BlockLayout {
+    const char* what;
+    DWORD flags;
+    DWORD header;
+    DWORD samples;
+    DWORD changes;
+};
+
+const BlockLayout kLayouts[] = {
+    {"floats", 0, 0, 5, 0},
+    {"header of 1", 0, 1, 5, 0},
+    {"header of 3", PH_VAL_BIPOLAR, 3, 4, 0},
+    {"header of 6 and a second array", PH_VAL_SECOND, 6, 4, 0},
+    {"bit sets with changes", PH_VAL_BITS | PH_VAL_CHANGES, 2, 3, 3},
+    {"floats with both arrays", PH_VAL_CHANGES | PH_VAL_SECOND, 5, 3, 2},
+};
+
+// A value of the layout with distinct header bytes, samples and change entries.
+std::unique_ptr<CPhValue> LayoutValue(const BlockLayout& l) {
+    auto v = std::make_unique<CPhValue>();
+    v->m_dwFlags = l.flags;
+    EXPECT_EQ(v->AllocMem(l.samples, l.changes, l.header, 128, 16), 1);
+    for (DWORD i = 0; i < l.header; ++i) v->m_pBlock[i] = static_cast<BYTE>(0x11 + i);
+    for (DWORD i = 0; i < l.samples; ++i) {
+        v->m_pValues[i] = 1.5f + static_cast<float>(i);
+        if (v->m_pValues2) v->m_pValues2[i] = -2.5f - static_cast<float>(i);
+    }
+    for (DWORD k = 0; v->m_pAddValues && k < l.changes; ++k) {
+        v->m_pAddValues[k] = 40.0f + static_cast<float>(k);
+        v->m_pAddPos[k] = 3 * k + 1;
+    }
+    return v;
+}
+
+// The bytes of a value's block from its start to the end of its arrays, alignment included.
+Bytes BlockBytes(const CPhValue& v) {
+    const BYTE* end = reinterpret_cast<const BYTE*>(v.m_pValues + v.GetSampleCount());
+    if (v.m_pValues2) end = reinterpret_cast<const BYTE*>(v.m_pValues2 + v.GetSampleCount());
+    if (v.m_pAddPos) end = reinterpret_cast<const BYTE*>(v.m_pAddPos + v.GetChangeCount());
+    return Bytes(static_cast<const BYTE*>(v.m_pBlock), end);
+}
+
+// The block a load gives when the stored block holds `cut` bytes of the full one: the zeroed
+// block with what the cut keeps, each array read in whole words up to the first one cut short,
+// the rest filled.
+Bytes ExpectedLoadedBlock(const BlockLayout& l, const Bytes& full, uint32_t cut) {
+    const uint32_t aligned = (l.header + 3) & ~3u;
+    const bool second = (l.flags & PH_VAL_SECOND) != 0;
+    const bool changes = (l.flags & PH_VAL_CHANGES) != 0;
+    ByteBuilder b;
+    b.Raw(Bytes(full.begin(), full.begin() + std::min(cut, l.header)));
+    b.Raw(Bytes(aligned - b.bytes.size(), 0));
+    bool shortBlock = cut < l.header;
+    uint32_t at = l.header;
+    auto part = [&](uint32_t words, uint32_t fill) {
+        for (uint32_t w = 0; w < words; ++w, at += 4) {
+            if (!shortBlock && at + 4 > cut) shortBlock = true;
+            if (shortBlock) {
+                b.U32(fill);
+            } else {
+                b.Raw(Bytes(full.begin() + at, full.begin() + at + 4));
+            }
+        }
+    };
+    const uint32_t noValue = std::bit_cast<uint32_t>(PH_NOVALUE);
+    part(l.samples, (l.flags & PH_VAL_BITS) ? 0 : noValue);
+    if (second) part(l.samples, noValue);
+    if (changes) {
+        part(l.changes, noValue);
+        part(l.changes, 0xFFFFFFFF);
+    }
+    return b.bytes;
+}
+
+} // namespace
+
+// Loading fills the block straight from the file: every byte of it is the stored one, or the
+// zero or fill word a block that ends early leaves, never what the memory held before.
+TEST(CPhValueArchive, LoadedBlocksAreWrittenWhole) {
+    for (const BlockLayout& l : kLayouts) {
+        const auto value = LayoutValue(l);
+        const Bytes stored = Store(*value);
+        const uint32_t size = static_cast<uint32_t>(value->GetBlockSize());
+        const size_t blockAt = stored.size() - size;
+        const Bytes full(stored.begin() + static_cast<std::ptrdiff_t>(blockAt), stored.end());
+        for (const uint32_t cut : {size, 0u, 1u, l.header, l.header + 2, l.header + 4 * l.samples,
+                                   l.header + 4 * l.samples + 6, size - 4, size - 1}) {
+            if (cut > size) continue;
+            Bytes bytes = stored;
+            for (int i = 0; i < 4; ++i)
+                bytes[blockAt - 4 + i] = static_cast<uint8_t>(cut >> (8 * i));
+            const auto loaded = Load(bytes);
+            EXPECT_EQ(BlockBytes(*loaded), ExpectedLoadedBlock(l, full, cut))
+                << l.what << ", " << cut << " of " << size << " bytes";
+        }
+    }
+}
+
+// Appending one record after another gives the block room to spare, which neither the
+// capacities nor the stored bytes show: the value stores as one built whole at its final size.
+TEST(CPhValueArchive, AppendedValuesStoreAsOneBuiltWhole) {
+    const DWORD pieces[] = {5, 1, 17, 0, 40, 3, 100, 2};
+    const DWORD gaps[] = {0, 2, 0, 1, 0, 0, 7, 0};
+    for (const BlockLayout& l : kLayouts) {
+        const auto first = LayoutValue(BlockLayout{l.what, l.flags, l.header, pieces[0], 1});
+        CPhValue joined;
+        joined.Create(first.get(), 0, 0, 1);
+        std::vector<float> samples(first->m_pValues, first->m_pValues + pieces[0]);
+        std::vector<float> second;
+        if (first->m_pValues2) second.assign(first->m_pValues2, first->m_pValues2 + pieces[0]);
+        std::vector<std::pair<DWORD, float>> changes;
+        if (first->m_pAddValues) changes.emplace_back(first->m_pAddPos[0], first->m_pAddValues[0]);
+        for (size_t k = 1; k < std::size(pieces); ++k) {
+            auto piece =
+                LayoutValue(BlockLayout{l.what, l.flags, l.header, pieces[k], DWORD(k % 3)});
+            for (DWORD i = 0; i < pieces[k]; ++i)
+                piece->m_pValues[i] = static_cast<float>(k * 100 + i);
+            ASSERT_EQ(joined.InflateAndCopy(piece.get(), gaps[k]), 1) << l.what;
+            samples.insert(samples.end(), gaps[k], PH_NOVALUE);
+            samples.insert(samples.end(), piece->m_pValues, piece->m_pValues + pieces[k]);
+            if (piece->m_pValues2) {
+                second.insert(second.end(), gaps[k], PH_NOVALUE);
+                second.insert(second.end(), piece->m_pValues2, piece->m_pValues2 + pieces[k]);
+            }
+            for (DWORD c = 0; piece->m_pAddValues && c < piece->GetChangeCount(); ++c)
+                changes.emplace_back(piece->m_pAddPos[c], piece->m_pAddValues[c]);
+            EXPECT_EQ(joined.GetSampleCapacity(), samples.size()) << l.what;
+            EXPECT_EQ(joined.GetChangeCapacity(), joined.m_pAddValues ? changes.size() : 1u)
+                << l.what;
+        }
+        CPhValue whole;
+        whole.m_dwFlags = l.flags;
+        ASSERT_EQ(whole.AllocMem(DWORD(samples.size()), joined.GetChangeCount(), l.header, 128, 16),
+                  1);
+        std::memcpy(whole.m_pBlock, first->m_pBlock, l.header);
+        std::copy(samples.begin(), samples.end(), whole.m_pValues);
+        if (whole.m_pValues2) std::copy(second.begin(), second.end(), whole.m_pValues2);
+        for (size_t c = 0; whole.m_pAddValues && c < changes.size(); ++c) {
+            whole.m_pAddPos[c] = changes[c].first;
+            whole.m_pAddValues[c] = changes[c].second;
+        }
+        EXPECT_EQ(Store(joined), Store(whole)) << l.what;
+    }
 }

@@ -39,6 +39,12 @@ MakeChanges(DWORD samples, const std::vector<std::pair<DWORD, float>>& changes, 
     return value;
 }
 
+uint32_t Bits(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    return bits;
+}
+
 std::vector<float> Samples(const CPhValue& value) {
     return {value.m_pValues, value.m_pValues + value.GetSampleCount()};
 }
@@ -91,6 +97,9 @@ TEST(CPhValue, GetAtPositionsAndFractions) {
         {"bipolar keeps the sign", PH_VAL_BIPOLAR, 0, {-2}, "", 0, 0, -2},
         {"Temp keeps the sign", 0, 0, {-2}, "tEMP.Out", 0, 0, -2},
         {"another class does not", 0, 0, {-2}, "Temperature", 0, 0, 2},
+        {"Temp in capitals keeps the sign", 0, 0, {-2}, "TEMP", 0, 0, -2},
+        {"a class of another initial does not", 0, 0, {-2}, "Voltage", 0, 0, 2},
+        {"a short T class does not", 0, 0, {-2}, "T", 0, 0, 2},
         {"interpolated between absolutes", 0, 0, {2, -4}, "", 0, 0.5f, 3},
         {"interpolated bipolar", PH_VAL_BIPOLAR, 0, {2, -4}, "", 0, 0.5f, -1},
         {"interpolated next to a marker", 0, 0, {2, kNo}, "", 0, 0.5f, kNo},
@@ -111,11 +120,35 @@ TEST(CPhValue, GetAtPositionsAndFractions) {
     };
     for (const Case& c : cases) {
         const auto value = MakeValue(c.flags, c.first, c.samples, c.valClass);
+        const CPhValue::Reader reader(*value);
         EXPECT_FLOAT_EQ(value->Get(PHCURPOS{c.pos, c.frac}), c.expected) << c.what;
+        EXPECT_EQ(Bits(reader.Get(PHCURPOS{c.pos, c.frac})), Bits(c.expected)) << c.what;
         if (c.frac == 0.0f) {
             EXPECT_FLOAT_EQ(value->Get(c.pos), c.expected) << c.what;
+            EXPECT_EQ(Bits(reader.Get(c.pos)), Bits(c.expected)) << c.what;
         }
     }
+}
+
+// The absolute-value rule is decided on every call: writing the flags or the class straight
+// into the value takes effect at the next Get.
+TEST(CPhValue, GetFollowsFlagsAndClassWrittenDirectly) {
+    const auto value = MakeValue(0, 0, {-2.0f, -4.0f});
+    EXPECT_EQ(value->Get(0u), 2.0f);
+    std::strcpy(value->m_szClass, "Temp.In");
+    EXPECT_EQ(value->Get(0u), -2.0f);
+    EXPECT_EQ(value->Get(PHCURPOS{0, 0.5f}), -3.0f);
+    std::strcpy(value->m_szClass, "Tmp");
+    EXPECT_EQ(value->Get(0u), 2.0f);
+    value->m_dwFlags = PH_VAL_BIPOLAR;
+    EXPECT_EQ(value->Get(1u), -4.0f);
+    value->m_dwFlags = PH_VAL_POWERFACTOR;
+    value->m_pValues[1] = 1.5f;
+    CString text;
+    value->GetStr(text, 1u, 0);
+    EXPECT_EQ(text, "0.0C");
+    value->m_dwFlags = 0;
+    EXPECT_EQ(value->Get(1u), 1.5f);
 }
 
 TEST(CPhValue, SampleTexts) {
@@ -337,6 +370,27 @@ TEST(CPhValue, ReAllocMemKeepsContentsAndCounts) {
     EXPECT_EQ(value->ReAllocMem(0xFFFFFFFF, 0), 0);
     EXPECT_EQ(value->GetSampleCapacity(), 5u);
     EXPECT_EQ(value->GetBitsAt(1), 0x12345678u);
+}
+
+// Beyond the counts a grown block reads as zero, as a new one does, also where the counts were
+// set below what the block held (a join undone) and the block grows within its room.
+TEST(CPhValue, ReAllocMemGivesZerosBeyondTheCounts) {
+    auto value = MakeValue(PH_VAL_SECOND | PH_VAL_CHANGES, 0, {1, 2, 3, 4, 5, 6});
+    for (int i = 0; i < 6; ++i) value->m_pValues2[i] = 10.0f + i;
+    ASSERT_EQ(value->ReAllocMem(20, 4), 1);
+    for (int i = 0; i < 26; ++i) value->m_pValues[i] = value->m_pValues2[i] = 7.0f;
+    for (int k = 0; k < 4; ++k) value->m_pAddValues[k] = 8.0f, value->m_pAddPos[k] = 9;
+    value->m_dwCount = 3;
+    value->m_dwAddCount = 1;
+    ASSERT_EQ(value->ReAllocMem(2, 1), 1);
+    EXPECT_EQ(value->GetSampleCapacity(), 5u);
+    EXPECT_EQ(value->GetChangeCapacity(), 2u);
+    value->m_dwCount = 5;
+    value->m_dwAddCount = 2;
+    EXPECT_EQ(Samples(*value), (std::vector<float>{7, 7, 7, 0, 0}));
+    EXPECT_EQ(std::vector<float>(value->m_pValues2, value->m_pValues2 + 5),
+              (std::vector<float>{7, 7, 7, 0, 0}));
+    EXPECT_EQ(Changes(*value), (std::vector<std::pair<DWORD, float>>{{9, 8.0f}, {0, 0.0f}}));
 }
 
 TEST(CPhValue, CreateCopiesSettingsAndSamples) {
