@@ -1,5 +1,7 @@
 #include "framework/core/RegKey.h"
 
+#include "framework/core/CodePage.h"
+
 #include <algorithm>
 
 namespace fw {
@@ -48,10 +50,36 @@ std::shared_ptr<RegKeyNode> RegKeyNode::RemoveSubkey(const char* name) {
     return key;
 }
 
+size_t RegKeyNode::FoldedHash::operator()(std::string_view name) const {
+    // FNV-1a over the lower-case bytes.
+    size_t h = 14695981039346656037u;
+    for (const char c : name) {
+        h ^= Cp1250ToLower(static_cast<unsigned char>(c));
+        h *= 1099511628211u;
+    }
+    return h;
+}
+
+bool RegKeyNode::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (Cp1250ToLower(static_cast<unsigned char>(a[i])) !=
+            Cp1250ToLower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
 int RegKeyNode::ValueIndex(const char* name) const {
+    const auto it = valueIndex_.find(std::string_view(name ? name : ""));
+    return it == valueIndex_.end() ? -1 : static_cast<int>(it->second);
+}
+
+void RegKeyNode::ReindexValues() {
+    valueIndex_.clear();
+    // The first of equal names is the one found, as a scan in order would find it.
     for (size_t i = 0; i < values_.size(); ++i)
-        if (values_[i].name.CompareNoCase(name) == 0) return static_cast<int>(i);
-    return -1;
+        valueIndex_.emplace(std::string(values_[i].name.c_str()), i);
 }
 
 const RegValue* RegKeyNode::FindValue(const char* name) const {
@@ -62,6 +90,7 @@ const RegValue* RegKeyNode::FindValue(const char* name) const {
 int RegKeyNode::SetValue(RegValue value, RegValue* replaced) {
     const int i = ValueIndex(value.name);
     if (i < 0) {
+        valueIndex_.emplace(std::string(value.name.c_str()), values_.size());
         values_.push_back(std::move(value));
         return -1;
     }
@@ -76,6 +105,7 @@ int RegKeyNode::SetValue(RegValue value, RegValue* replaced) {
 void RegKeyNode::InsertValue(int index, RegValue value) {
     const size_t at = std::min(static_cast<size_t>(std::max(index, 0)), values_.size());
     values_.insert(values_.begin() + static_cast<std::ptrdiff_t>(at), std::move(value));
+    ReindexValues();
 }
 
 int RegKeyNode::RemoveValue(const char* name, RegValue* removed) {
@@ -83,6 +113,7 @@ int RegKeyNode::RemoveValue(const char* name, RegValue* removed) {
     if (i < 0) return -1;
     if (removed) *removed = std::move(values_[static_cast<size_t>(i)]);
     values_.erase(values_.begin() + i);
+    ReindexValues();
     return i;
 }
 

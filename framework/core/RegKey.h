@@ -7,6 +7,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace fw {
@@ -53,14 +56,28 @@ public:
     int RemoveValue(const char* name, RegValue* removed = nullptr);
 
 private:
+    // Names hashed and compared without regard to case, as CString::CompareNoCase compares.
+    struct FoldedHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const;
+    };
+    struct FoldedEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+
     size_t SubkeyPosition(const char* name) const;
     void MarkSubtree(bool deleted);
     int ValueIndex(const char* name) const;
+    // Indexes every value by its name again (after a value was inserted or removed).
+    void ReindexValues();
 
     CString name_;
     RegKeyNode* parent_ = nullptr;
     bool deleted_ = false;
     std::vector<RegValue> values_;
+    // The index of each value by its name, so that a key with many values finds one at once.
+    std::unordered_map<std::string, size_t, FoldedHash, FoldedEqual> valueIndex_;
     std::vector<std::shared_ptr<RegKeyNode>> subkeys_;
 };
 

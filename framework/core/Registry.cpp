@@ -117,13 +117,36 @@ LONG ErrorOf(const std::exception& e) {
     return ERROR_WRITE_FAULT;
 }
 
-// Writes the store; when it cannot be written, the change is taken back.
+// The open batch of a store: how deep batches nest and the undo steps of every change so far.
+struct Batch {
+    int depth = 0;
+    Undo undo;
+};
+
+std::unordered_map<const RegistryStore*, Batch>& Batches() {
+    static std::unordered_map<const RegistryStore*, Batch> batches;
+    return batches;
+}
+
+void RunUndo(Undo& undo, size_t from) {
+    while (undo.size() > from) {
+        undo.back()();
+        undo.pop_back();
+    }
+}
+
+// Writes the store; when it cannot be written, the change is taken back. Inside a batch the
+// change waits for the batch's end.
 LONG Commit(RegistryStore& store, Undo& undo) {
+    if (const auto batch = Batches().find(&store); batch != Batches().end()) {
+        for (auto& step : undo) batch->second.undo.push_back(std::move(step));
+        return ERROR_SUCCESS;
+    }
     try {
         store.Commit();
         return ERROR_SUCCESS;
     } catch (const std::exception& e) {
-        for (auto it = undo.rbegin(); it != undo.rend(); ++it) (*it)();
+        RunUndo(undo, 0);
         return ErrorOf(e);
     }
 }
@@ -346,3 +369,41 @@ LONG RegEnumValue(HKEY hKey, DWORD dwIndex, char* lpValueName, DWORD* lpcchValue
         return rc;
     return CopyOut(value, lpType, lpData, lpcbData);
 }
+
+namespace fw {
+
+RegistryBatch::RegistryBatch(RegRoot root)
+    : lock_(RegistryStore::Lock()), store_(RegistryStore::Current(root)) {
+    Batch& batch = Batches()[store_.get()];
+    ++batch.depth;
+    undoFrom_ = batch.undo.size();
+}
+
+RegistryBatch::~RegistryBatch() {
+    if (ended_) return;
+    // Left without Commit: this batch's changes are taken back, an outer batch's stay.
+    const auto it = Batches().find(store_.get());
+    if (it == Batches().end()) return;
+    RunUndo(it->second.undo, undoFrom_);
+    if (--it->second.depth == 0) Batches().erase(it);
+}
+
+LONG RegistryBatch::Commit() {
+    if (ended_) return ERROR_SUCCESS;
+    ended_ = true;
+    const auto it = Batches().find(store_.get());
+    if (it == Batches().end()) return ERROR_SUCCESS;
+    if (--it->second.depth > 0) return ERROR_SUCCESS;
+    Undo undo = std::move(it->second.undo);
+    Batches().erase(it);
+    if (undo.empty()) return ERROR_SUCCESS;
+    try {
+        store_->Commit();
+        return ERROR_SUCCESS;
+    } catch (const std::exception& e) {
+        RunUndo(undo, 0);
+        return ErrorOf(e);
+    }
+}
+
+} // namespace fw

@@ -10,11 +10,15 @@
 //
 // Roots: HKEY_CURRENT_USER and HKEY_LOCAL_MACHINE; HKEY_CLASSES_ROOT is the key
 // "Software\Classes" of the machine root. A change is written to the root's file before the call
-// returns; when it cannot be written the change is undone and the call fails.
+// returns; when it cannot be written the change is undone and the call fails. Inside a batch
+// (fw::RegistryBatch, below) the changes to its root are written together when it ends.
 
 #include "framework/core/WinTypes.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 typedef DWORD REGSAM;
 
@@ -89,3 +93,37 @@ LONG RegEnumKeyEx(HKEY hKey, DWORD dwIndex, char* lpName, DWORD* lpcchName, DWOR
 // as for RegQueryValueEx (each may be null).
 LONG RegEnumValue(HKEY hKey, DWORD dwIndex, char* lpValueName, DWORD* lpcchValueName,
                   DWORD* lpReserved, DWORD* lpType, BYTE* lpData, DWORD* lpcbData);
+
+namespace fw {
+
+enum class RegRoot;
+class RegistryStore;
+
+// A batch of settings changes to one root, for a step that writes many values together. While it
+// lasts, the calls above change that root's tree in memory only and succeed; the outermost batch
+// writes the root's file once, atomically, when it ends with Commit, and writes nothing when
+// nothing changed. When that write fails, or when a batch is left without Commit (an exception),
+// the batch's changes are taken back in memory. Batches nest: an inner one's changes are written
+// with the outer one's. Changes to the other root are written at once, as outside a batch.
+// A batch covers one synchronous step that shows no window and pumps no events; it keeps the
+// settings store locked for its thread while it lasts, so no change from elsewhere falls into it.
+class RegistryBatch {
+public:
+    explicit RegistryBatch(RegRoot root);
+    ~RegistryBatch();
+    RegistryBatch(const RegistryBatch&) = delete;
+    RegistryBatch& operator=(const RegistryBatch&) = delete;
+
+    // Ends the batch. The outermost gives ERROR_SUCCESS when written (or nothing to write), else
+    // the error of the failed write, which has undone the changes; an inner one gives
+    // ERROR_SUCCESS. A second call gives ERROR_SUCCESS and does nothing.
+    LONG Commit();
+
+private:
+    std::unique_lock<std::recursive_mutex> lock_;
+    std::shared_ptr<RegistryStore> store_;
+    size_t undoFrom_ = 0; // where this batch's changes begin in the store's list of undo steps
+    bool ended_ = false;
+};
+
+} // namespace fw

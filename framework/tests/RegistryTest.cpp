@@ -13,6 +13,8 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -320,6 +322,155 @@ TEST(Registry, MemorySettingsIsolateAndRestoreTheRoots) {
     EXPECT_EQ(RegOpenKeyEx(HKEY_LOCAL_MACHINE, "Inner", 0, KEY_READ, &none), ERROR_FILE_NOT_FOUND);
 }
 
+// A value found among many by its name, without regard to case, after others were taken out
+// and put back in between.
+TEST(Registry, ValuesOfAKeyWithManyAreFoundByName) {
+    fw::test::MemorySettings settings;
+    OpenKey key(HKEY_CURRENT_USER, "Many");
+    for (int i = 0; i < 300; ++i) SetDword(key, ("Value " + std::to_string(i)).c_str(), DWORD(i));
+    ASSERT_EQ(SetText(key, Cp("Měření").c_str(), "x"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValue(key, "value 10"), ERROR_SUCCESS);
+    EXPECT_EQ(GetDword(key, "VALUE 299"), 299u);
+    EXPECT_EQ(GetDword(key, "Value 10"), std::nullopt);
+    EXPECT_EQ(GetDword(key, "Value 11"), 11u);
+    EXPECT_EQ(GetText(key, Cp("MĚŘENÍ").c_str()), "x");
+    SetDword(key, "Value 10", 10);
+    EXPECT_EQ(GetDword(key, "value 10"), 10u);
+    EXPECT_EQ(ValueNames(key).back(), "Value 10");
+    EXPECT_EQ(ValueNames(key).size(), 301u);
+}
+
+namespace {
+
+// What a root holds for a batch test: a key with two values, and the text of the root as
+// written at the start.
+struct BatchFixture {
+    fw::test::MemorySettings settings;
+    std::string before;
+
+    BatchFixture() {
+        OpenKey key(HKEY_CURRENT_USER, "Batch");
+        SetDword(key, "kept", 1);
+        SetDword(key, "replaced", 2);
+        SetDword(key, "deleted", 3);
+        before = settings.Text(RegRoot::CurrentUser);
+    }
+    int Writes() const { return settings.Writes(RegRoot::CurrentUser); }
+};
+
+// Changes of every kind: a value replaced, one added, one deleted, keys made and one deleted.
+void ChangeEverything() {
+    OpenKey key(HKEY_CURRENT_USER, "Batch");
+    EXPECT_EQ(SetDword(key, "replaced", 20), ERROR_SUCCESS);
+    EXPECT_EQ(SetText(key, "added", "new"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValue(key, "deleted"), ERROR_SUCCESS);
+    OpenKey made(HKEY_CURRENT_USER, "Batch\\Made\\Deeper");
+    EXPECT_EQ(made.rc(), ERROR_SUCCESS);
+    EXPECT_EQ(SetDword(made, "n", 5), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, "Batch\\Made\\Deeper"), ERROR_SUCCESS);
+}
+
+} // namespace
+
+TEST(RegistryBatch, ChangesAreWrittenOnceAtTheEndAsSingleCallsWouldLeaveThem) {
+    std::string single;
+    {
+        BatchFixture f;
+        ChangeEverything();
+        single = f.settings.Text(RegRoot::CurrentUser);
+        EXPECT_GT(f.Writes(), 8);
+    }
+    BatchFixture f;
+    const int writes = f.Writes();
+    fw::RegistryBatch batch(RegRoot::CurrentUser);
+    ChangeEverything();
+    EXPECT_EQ(f.Writes(), writes);
+    EXPECT_EQ(batch.Commit(), ERROR_SUCCESS);
+    EXPECT_EQ(f.Writes(), writes + 1);
+    EXPECT_EQ(f.settings.Written(RegRoot::CurrentUser), single);
+    EXPECT_EQ(batch.Commit(), ERROR_SUCCESS);
+    EXPECT_EQ(f.Writes(), writes + 1);
+}
+
+TEST(RegistryBatch, FailedOrAbandonedBatchesLeaveTheStoreAsBefore) {
+    struct Case {
+        const char* what;
+        bool failWrite;
+        bool leaveByException;
+        LONG commit;
+    };
+    const Case cases[] = {
+        {"the write fails", true, false, ERROR_DISK_FULL},
+        {"left by an exception", false, true, ERROR_SUCCESS},
+    };
+    for (const Case& c : cases) {
+        BatchFixture f;
+        const int writes = f.Writes();
+        const std::string written = f.settings.Written(RegRoot::CurrentUser);
+        f.settings.FailWrites(RegRoot::CurrentUser, c.failWrite);
+        try {
+            fw::RegistryBatch batch(RegRoot::CurrentUser);
+            ChangeEverything();
+            if (c.leaveByException) throw std::runtime_error("a step fails midway");
+            EXPECT_EQ(batch.Commit(), c.commit) << c.what;
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(f.settings.Text(RegRoot::CurrentUser), f.before) << c.what;
+        EXPECT_EQ(f.Writes(), writes) << c.what;
+        EXPECT_EQ(f.settings.Written(RegRoot::CurrentUser), written) << c.what;
+        OpenKey key(HKEY_CURRENT_USER, "Batch");
+        EXPECT_EQ(GetDword(key, "replaced"), 2u) << c.what;
+        EXPECT_EQ(ValueNames(key), (std::vector<std::string>{"kept", "replaced", "deleted"}))
+            << c.what;
+        EXPECT_TRUE(SubkeyNames(key).empty()) << c.what;
+    }
+}
+
+TEST(RegistryBatch, NothingChangedWritesNothing) {
+    BatchFixture f;
+    const int writes = f.Writes();
+    fw::RegistryBatch batch(RegRoot::CurrentUser);
+    OpenKey existing(HKEY_CURRENT_USER, "Batch");
+    EXPECT_EQ(GetDword(existing, "kept"), 1u);
+    EXPECT_EQ(batch.Commit(), ERROR_SUCCESS);
+    EXPECT_EQ(f.Writes(), writes);
+}
+
+TEST(RegistryBatch, NestedBatchesWriteOnceWithTheOutermost) {
+    BatchFixture f;
+    const int writes = f.Writes();
+    OpenKey key(HKEY_CURRENT_USER, "Batch");
+    fw::RegistryBatch outer(RegRoot::CurrentUser);
+    SetDword(key, "outer", 1);
+    {
+        fw::RegistryBatch inner(RegRoot::CurrentUser);
+        SetDword(key, "inner", 2);
+        EXPECT_EQ(inner.Commit(), ERROR_SUCCESS);
+    }
+    {
+        // Left without Commit: only its own change goes.
+        fw::RegistryBatch abandoned(RegRoot::CurrentUser);
+        SetDword(key, "abandoned", 3);
+    }
+    EXPECT_EQ(GetDword(key, "abandoned"), std::nullopt);
+    EXPECT_EQ(f.Writes(), writes);
+    EXPECT_EQ(outer.Commit(), ERROR_SUCCESS);
+    EXPECT_EQ(f.Writes(), writes + 1);
+    const std::string written = f.settings.Written(RegRoot::CurrentUser);
+    EXPECT_NE(written.find("\"outer\"=dword:00000001"), std::string::npos) << written;
+    EXPECT_NE(written.find("\"inner\"=dword:00000002"), std::string::npos) << written;
+}
+
+TEST(RegistryBatch, TheOtherRootIsWrittenAtOnce) {
+    BatchFixture f;
+    fw::RegistryBatch batch(RegRoot::CurrentUser);
+    OpenKey machine(HKEY_LOCAL_MACHINE, "Elsewhere");
+    ASSERT_EQ(SetDword(machine, "n", 7), ERROR_SUCCESS);
+    EXPECT_NE(f.settings.Written(RegRoot::LocalMachine).find("\"n\"=dword:00000007"),
+              std::string::npos);
+    EXPECT_EQ(batch.Commit(), ERROR_SUCCESS);
+}
+
 TEST(Registry, TheClassesRootIsTheMachinesSoftwareClasses) {
     fw::test::MemorySettings settings;
     EXPECT_EQ(RegDeleteKey(HKEY_CLASSES_ROOT, ".kme"), ERROR_FILE_NOT_FOUND);
@@ -511,6 +662,27 @@ TEST_F(RegistryFiles, AChangeThatCannotBeWrittenIsTakenBack) {
     EXPECT_EQ(opened, ERROR_FILE_NOT_FOUND);
     EXPECT_NE(SetDword(HKEY_CURRENT_USER, "n", 1), ERROR_SUCCESS);
     EXPECT_EQ(GetDword(HKEY_CURRENT_USER, "n"), std::nullopt);
+}
+
+// With a batch open on the user's root, a change to the machine's is in its file when the call
+// returns, and so is a change to the user's once the batch has ended.
+TEST_F(RegistryFiles, ChangesOutsideABatchAreOnDiskWhenTheCallReturns) {
+    {
+        fw::RegistryBatch batch(RegRoot::CurrentUser);
+        OpenKey user(HKEY_CURRENT_USER, "Software\\A");
+        ASSERT_EQ(SetDword(user, "batched", 1), ERROR_SUCCESS);
+        OpenKey machine(HKEY_LOCAL_MACHINE, "Software\\B");
+        ASSERT_EQ(SetDword(machine, "at once", 2), ERROR_SUCCESS);
+        EXPECT_NE(Read(dir_.File("machine.reg")).find("\"at once\"=dword:00000002"),
+                  std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(UserFile()));
+        ASSERT_EQ(batch.Commit(), ERROR_SUCCESS);
+    }
+    EXPECT_NE(Read(UserFile()).find("\"batched\"=dword:00000001"), std::string::npos);
+    OpenKey user(HKEY_CURRENT_USER, "Software\\A");
+    ASSERT_EQ(SetDword(user, "single", 3), ERROR_SUCCESS);
+    EXPECT_NE(Read(UserFile()).find("\"single\"=dword:00000003"), std::string::npos);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"machine.reg", "user.reg"}));
 }
 
 TEST_F(RegistryFiles, AFileThatCannotBeReadIsNeverWrittenOver) {

@@ -3,6 +3,7 @@
 #include "framework/core/Exceptions.h"
 #include "framework/core/Folders.h"
 #include "framework/core/Path.h"
+#include "framework/core/RegistryStore.h"
 
 #include <string>
 #include <unistd.h>
@@ -89,6 +90,8 @@ CString UserDataFolder() {
 }
 
 } // namespace
+
+PhProfileBatch::PhProfileBatch() : fw::RegistryBatch(fw::RegRoot::CurrentUser) {}
 
 HKEY GetRegRootKey(int root) {
     return root == PH_ROOT_USER ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;

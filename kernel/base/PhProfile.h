@@ -27,6 +27,13 @@ enum PhPathKind {
 
 HKEY GetRegRootKey(int root);
 
+// Profile writes made together (a settings sheet's OK, a device type's value classes): the current
+// user's settings are written once, when the batch ends with Commit (fw::RegistryBatch).
+class PhProfileBatch final : public fw::RegistryBatch {
+public:
+    PhProfileBatch();
+};
+
 // Write a text (REG_SZ, without its terminating zero) or a number (REG_DWORD), creating the key
 // when missing; 1 on success, else 0.
 int RegisterString(int root, const char* key, const char* name, const char* text);

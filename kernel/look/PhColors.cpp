@@ -93,6 +93,7 @@ void InitPhColors() {
 
 void SavePhColors() {
     const PhColorSettings& c = State().colors;
+    PhProfileBatch batch;
     for (int i = 0; i < PH_PANEL_COLORS; ++i) {
         PhWriteProfileString(kSection, kPanelNames[i], ph::FormatHexColor(c.panel[i]));
     }
@@ -102,6 +103,7 @@ void SavePhColors() {
                                  ph::FormatHexColor(c.scheme[k][i]));
         }
     }
+    batch.Commit();
 }
 
 void SetPhColorScheme(int scheme) {
@@ -134,9 +136,11 @@ std::array<COLORREF, PH_CUSTOM_COLORS> LoadPhCustomColors() {
 }
 
 void SavePhCustomColors(const std::array<COLORREF, PH_CUSTOM_COLORS>& colors) {
+    PhProfileBatch batch;
     for (int i = 0; i < PH_CUSTOM_COLORS; ++i) {
         CString name;
         name.Format("Color%d", i + 1);
         PhWriteProfileString(kCustomSection, name, ph::FormatHexColor(colors[i]));
     }
+    batch.Commit();
 }

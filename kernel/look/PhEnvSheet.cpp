@@ -1,9 +1,9 @@
 #include "kernel/look/PhEnvSheet.h"
 
 #include "framework/core/Exceptions.h"
+#include "kernel/base/PhProfile.h"
 #include "kernel/look/PhDevModes.h"
 #include "kernel/look/PhKscFile.h"
-#include "kernel/base/PhProfile.h"
 
 namespace ph {
 namespace {
@@ -32,6 +32,7 @@ EnvSettings LoadEnvSettings() {
 }
 
 void StoreEnvSettings(const EnvSettings& s) {
+    PhProfileBatch batch;
     for (int i = 0; i < PH_ENV_FOLDERS; ++i)
         PhWriteProfileString(kPaths, kFolderNames[i], s.folders[i]);
     GetPhColorSettings() = s.colors;
@@ -41,6 +42,7 @@ void StoreEnvSettings(const EnvSettings& s) {
     for (int k = 0; k < PH_PRINT_KINDS; ++k)
         PhWriteProfileString("Printers", PrintTitleValueName(k), s.headers[k]);
     PhWriteProfileString("Globals", "Company", s.company);
+    batch.Commit();
     SaveDevModes();
 }
 

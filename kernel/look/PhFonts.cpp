@@ -86,6 +86,7 @@ void InitPhFonts() {
 
 void SavePhFonts() {
     FontState& s = State();
+    PhProfileBatch batch;
     PhWriteProfileInt(kSection, "Basic font size", s.settings.basicSize);
     for (int i = 0; i < 2; ++i) {
         PhWriteProfileInt(kDescSections[i], "Size", s.settings.size[i]);
@@ -94,6 +95,7 @@ void SavePhFonts() {
         const CString face(lf.lfFaceName, static_cast<int>(strnlen(lf.lfFaceName, LF_FACESIZE)));
         PhWriteProfileString(kDescSections[i], "Name", face);
     }
+    batch.Commit();
     CreateBasicFont();
 }
 

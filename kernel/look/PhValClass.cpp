@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -157,15 +158,45 @@ bool SplitPath(const CString& path, std::vector<CString>& components) {
     }
 }
 
-// The place of `name` in the list of a class key, without regard to case; the name as stored.
-bool FindListedName(const CString& parentPath, const CString& name, CString& stored) {
-    for (const CString& listed : ph::GetValSubClassNames(parentPath)) {
-        if (listed.CompareNoCase(name) == 0) {
-            stored = listed;
-            return true;
+// Walks the sub-class names listed at a class key in their order ("Class1", "Class2", ... up to
+// the first one missing, empty or not a text) until `visit` returns true; the count walked.
+// The key is opened once for the whole list.
+template <class Visit> int WalkListedNames(const CString& classPath, Visit visit) {
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(GetRegRootKey(PH_ROOT_USER),
+                     ProfileKey(ph::ValClassSection(classPath)).c_str(), 0, KEY_READ,
+                     &key) != ERROR_SUCCESS)
+        return 0;
+    int count = 0;
+    std::vector<BYTE> text(64);
+    char valueName[24] = "Class";
+    for (int number = 1;; ++number) {
+        const auto end = std::to_chars(valueName + 5, valueName + sizeof valueName - 1, number).ptr;
+        *end = '\0';
+        DWORD type = REG_NONE;
+        DWORD size = static_cast<DWORD>(text.size());
+        LONG rc = RegQueryValueEx(key, valueName, nullptr, &type, text.data(), &size);
+        if (rc == ERROR_MORE_DATA) {
+            text.resize(size);
+            rc = RegQueryValueEx(key, valueName, nullptr, &type, text.data(), &size);
         }
+        if (rc != ERROR_SUCCESS || type != REG_SZ || size <= 1) break;
+        ++count;
+        if (visit(CString(reinterpret_cast<const char*>(text.data())))) break;
     }
-    return false;
+    RegCloseKey(key);
+    return count;
+}
+
+// Whether `name` is listed at a class key, without regard to case; the name as stored.
+bool FindListedName(const CString& parentPath, const CString& name, CString& stored) {
+    bool found = false;
+    WalkListedNames(parentPath, [&](const CString& listed) {
+        found = listed.CompareNoCase(name) == 0;
+        if (found) stored = listed;
+        return found;
+    });
+    return found;
 }
 
 // Writes a class key's properties as a first registration does.
@@ -315,13 +346,27 @@ int SetValueClassId(const VALCLASSID* record) {
     const CString parentPath = lastDot < 0 ? CString() : id.Left(lastDot);
     const CString& name = components.back();
 
-    CString stored;
-    if (FindListedName(parentPath, name, stored)) return 1;
-    // The properties first, the list entry last: a failed write leaves no listed half class.
-    if (!WriteClassKey(ProfileKey(ph::ValClassSection(id)), *record)) return 0;
-    const int number = static_cast<int>(ph::GetValSubClassNames(parentPath).size()) + 1;
-    return WriteText(ProfileKey(ph::ValClassSection(parentPath)), ClassValueName(number), name) ? 1
-                                                                                                : 0;
+    // One walk of the parent's list finds the class or the number of the next entry.
+    bool listed = false;
+    const int count = WalkListedNames(parentPath, [&](const CString& stored) {
+        listed = stored.CompareNoCase(name) == 0;
+        return listed;
+    });
+    if (listed) return 1;
+    // The properties, then the list entry, written together; a failed write leaves nothing.
+    PhProfileBatch batch;
+    if (!WriteClassKey(ProfileKey(ph::ValClassSection(id)), *record) ||
+        !WriteText(ProfileKey(ph::ValClassSection(parentPath)), ClassValueName(count + 1), name))
+        return 0;
+    return batch.Commit() == ERROR_SUCCESS ? 1 : 0;
+}
+
+int SetValueClasses(std::span<const ValueClassDef> classes) {
+    PhProfileBatch batch;
+    for (const ValueClassDef& c : classes) {
+        if (!SetValueClass(c.id, c.name, c.unit, c.localNameId, c.scaleName, c.scaleUnit)) return 0;
+    }
+    return batch.Commit() == ERROR_SUCCESS ? 1 : 0;
 }
 
 int SetValueClass(const char* id, const char* name, const char* unit, unsigned localNameId,
@@ -373,11 +418,11 @@ CString ValClassSection(const char* classPath) {
 }
 
 std::vector<CString> GetValSubClassNames(const char* classPath) {
-    const std::string key = ProfileKey(ValClassSection(classPath));
     std::vector<CString> names;
-    CString name;
-    for (int number = 1; ReadText(key, ClassValueName(number), name); ++number)
+    WalkListedNames(classPath, [&](const CString& name) {
         names.push_back(name);
+        return false;
+    });
     return names;
 }
 

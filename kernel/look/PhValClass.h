@@ -75,6 +75,22 @@ int SetValueClassId(const VALCLASSID* record);
 int SetValueClass(const char* id, const char* name, const char* unit, unsigned localNameId,
                   const char* scaleName = nullptr, const char* scaleUnit = nullptr);
 
+// A class for SetValueClasses: the arguments of SetValueClass.
+struct ValueClassDef {
+    const char* id;
+    const char* name;
+    const char* unit;
+    unsigned localNameId;
+    const char* scaleName = nullptr;
+    const char* scaleUnit = nullptr;
+};
+
+// A device type's classes, registered by SetValueClass in the order given (a class before its
+// sub-classes) and written to the store once, all or none. 1 when every class is registered or
+// was there; 0 when one cannot be registered or the store cannot be written (then none of them
+// is).
+int SetValueClasses(std::span<const ValueClassDef> classes);
+
 // The look-up cache of one building of a presentation. EnumValueClassId gives the cached record of
 // the id (without regard to case), else the class looked up, cached and given; null when the class
 // does not exist. Records stay valid until the outermost EndEnumValClasses: Begin/End pairs may

@@ -3,9 +3,9 @@
 #include "framework/core/Exceptions.h"
 #include "framework/core/Numbers.h"
 #include "framework/core/Resources.h"
+#include "kernel/base/PhProfile.h"
 #include "kernel/look/PhEnvSheet.h"
 #include "kernel/look/PhKsnFile.h"
-#include "kernel/base/PhProfile.h"
 
 #include <cmath>
 #include <cstring>
@@ -60,6 +60,7 @@ void ValclassTreeModel::FillViaIni() {
 }
 
 void ValclassTreeModel::FillIniViaTree() const {
+    PhProfileBatch batch;
     for (const Item& item : items_) {
         const VALCLASSID& r = item.record;
         const CString section = ValClassSection(r.id);
@@ -83,6 +84,7 @@ void ValclassTreeModel::FillIniViaTree() const {
         step.Format("%f", static_cast<double>(r.histoStep));
         PhWriteProfileString(section, "Histo step", step);
     }
+    batch.Commit();
 }
 
 void ValclassTreeModel::SaveData(const ValFields& shown) {

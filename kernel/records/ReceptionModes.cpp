@@ -98,6 +98,7 @@ int CDevModeTable::InitDevsViaIni() {
 }
 
 int CDevModeTable::SaveDevsToIni() const {
+    PhProfileBatch batch;
     for (const EMEMODITEM& item : m_items) {
         const CDeviceType* type = GetDeviceType(item.devType);
         if (!type) continue;
@@ -106,6 +107,7 @@ int CDevModeTable::SaveDevsToIni() const {
         PhWriteProfileInt(section, kSaveMode, item.StoreMode());
         PhWriteProfileInt(section, kDayBegin, item.dayBegin);
     }
+    batch.Commit();
     return 1;
 }
 

@@ -3,8 +3,8 @@
 #include "framework/core/Path.h"
 #include "framework/testsupport/MemorySettings.h"
 #include "framework/testsupport/TempDir.h"
-#include "kernel/look/PhKscFile.h"
 #include "kernel/base/PhProfile.h"
+#include "kernel/look/PhKscFile.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,10 @@ TEST_F(EnvSheetTest, TypedValuesAreStoredAndClearedFolderFallsBack) {
     s.headers[PH_PRINT_GRAPH_TITLE] = "#F title";
     s.fonts.basicSize = 9;
     s.colors.panel[0] = 0x123456;
+    const int writes = settings_.Writes(fw::RegRoot::CurrentUser);
     ph::StoreEnvSettings(s);
+    // Folders, colours, fonts, templates and company: one write of the settings.
+    EXPECT_EQ(settings_.Writes(fw::RegRoot::CurrentUser), writes + 1);
     EXPECT_EQ(PhGetProfileString("Paths", "Default Export", "<none>").str(), "");
     EXPECT_EQ(PhGetProfilePath(PH_PATH_EXPORT).str(), "D:\\data");
     EXPECT_EQ(PhGetProfilePath(PH_PATH_NETWORK_REGISTER).str(), "D:\\nqz");

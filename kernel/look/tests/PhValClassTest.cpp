@@ -60,18 +60,24 @@ VALCLASSID Zeroed() {
 }
 
 // What the time-series plug-ins register when their device type starts (class before sub-class).
+const ValueClassDef kTimeSeriesClasses[] = {
+    {"Voltage", "U", "V", 22002, "U", "V"},
+    {"Current", "I", "A", 22003, "I", "A"},
+    {"PwFactor", "PF", " ", 22004, "PF", " "},
+    {"Power", "P", "W", 22005, "PQS", " "},
+    {"Power.Cin", "P", "W", 22006},
+    {"Power.Jal", "Q", "var", 22007},
+    {"Power.Zdan", "S", "VA", 22008},
+    {"Work", "A", "Wh", 22015, "A", " "},
+    {"Work.Cin", "AP", "Wh", 22016},
+    {"Work.Jal", "AQ", "varh", 22017},
+    {"Work.Zdan", "AS", "VAh", 22018},
+};
+
+// The same one call at a time.
 void TimeSeriesInitDevice() {
-    SetValueClass("Voltage", "U", "V", 22002, "U", "V");
-    SetValueClass("Current", "I", "A", 22003, "I", "A");
-    SetValueClass("PwFactor", "PF", " ", 22004, "PF", " ");
-    SetValueClass("Power", "P", "W", 22005, "PQS", " ");
-    SetValueClass("Power.Cin", "P", "W", 22006);
-    SetValueClass("Power.Jal", "Q", "var", 22007);
-    SetValueClass("Power.Zdan", "S", "VA", 22008);
-    SetValueClass("Work", "A", "Wh", 22015, "A", " ");
-    SetValueClass("Work.Cin", "AP", "Wh", 22016);
-    SetValueClass("Work.Jal", "AQ", "varh", 22017);
-    SetValueClass("Work.Zdan", "AS", "VAh", 22018);
+    for (const ValueClassDef& c : kTimeSeriesClasses)
+        SetValueClass(c.id, c.name, c.unit, c.localNameId, c.scaleName, c.scaleUnit);
 }
 
 // What the waveform plug-ins register.
@@ -197,6 +203,39 @@ TEST_F(ValClassFixture, RegisteringAgainLeavesTheTreeUnchanged) {
     WaveformInitDevice();
     TimeSeriesInitDevice();
     EXPECT_EQ(UserStore(), afterBoth);
+}
+
+// Each registration is one write of the store, a device type's classes together are one, and
+// classes that are all there already write nothing.
+TEST_F(ValClassFixture, RegistrationsWriteOnceAndExistingClassesNothing) {
+    const fw::RegRoot user = fw::RegRoot::CurrentUser;
+    TimeSeriesInitDevice();
+    EXPECT_EQ(settings_.Writes(user), 11);
+    const std::string oneByOne = UserStore();
+    TimeSeriesInitDevice();
+    EXPECT_EQ(settings_.Writes(user), 11);
+
+    fw::test::MemorySettings fresh;
+    EXPECT_EQ(SetValueClasses(kTimeSeriesClasses), 1);
+    EXPECT_EQ(fresh.Writes(user), 1);
+    EXPECT_EQ(fresh.Written(user), oneByOne);
+    EXPECT_EQ(SetValueClasses(kTimeSeriesClasses), 1);
+    EXPECT_EQ(fresh.Writes(user), 1);
+}
+
+TEST_F(ValClassFixture, AFailedWriteRegistersNothing) {
+    const fw::RegRoot user = fw::RegRoot::CurrentUser;
+    SetValueClass("Voltage", "U", "V", 22002, "U", "V");
+    const std::string before = UserStore();
+    settings_.FailWrites(user, true);
+    EXPECT_EQ(SetValueClasses(kTimeSeriesClasses), 0);
+    EXPECT_EQ(UserStore(), before);
+    EXPECT_EQ(SetValueClass("Current", "I", "A", 22003, "I", "A"), 0);
+    EXPECT_EQ(UserStore(), before);
+    EXPECT_EQ(GetValueClassId("Current", nullptr), 0);
+    settings_.FailWrites(user, false);
+    EXPECT_EQ(SetValueClasses(kTimeSeriesClasses), 1);
+    EXPECT_EQ(Stored("", "Class2"), "Current");
 }
 
 TEST_F(ValClassFixture, SubClassInheritsWhatItDoesNotSet) {
