@@ -132,5 +132,6 @@ std::string Utf8ToCp1250(std::string_view utf8) {
 
 unsigned char Cp1250ToUpper(unsigned char byte) { return kCase.upper[byte]; }
 unsigned char Cp1250ToLower(unsigned char byte) { return kCase.lower[byte]; }
+const unsigned char* Cp1250LowerTable() { return kCase.lower.data(); }
 
 } // namespace fw

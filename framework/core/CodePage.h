@@ -19,5 +19,7 @@ std::string Utf8ToCp1250(std::string_view utf8);
 // Case folding of code-page text, Czech letters included (Č ↔ č, Ř ↔ ř, …).
 unsigned char Cp1250ToUpper(unsigned char byte);
 unsigned char Cp1250ToLower(unsigned char byte);
+// The 256 bytes of Cp1250ToLower, for loops that fold many bytes.
+const unsigned char* Cp1250LowerTable();
 
 } // namespace fw

@@ -3,6 +3,7 @@
 #include "framework/core/CodePage.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace fw {
 
@@ -50,36 +51,76 @@ std::shared_ptr<RegKeyNode> RegKeyNode::RemoveSubkey(const char* name) {
     return key;
 }
 
-size_t RegKeyNode::FoldedHash::operator()(std::string_view name) const {
-    // FNV-1a over the lower-case bytes.
-    size_t h = 14695981039346656037u;
+namespace {
+
+// A name as the comparison without regard to case sees it: up to its first zero.
+std::string_view NameOf(const CString& name) {
+    const std::string& s = name.str();
+    return std::string_view(s.data(), strnlen(s.data(), s.size()));
+}
+
+// FNV-1a over the lower-case bytes.
+uint32_t FoldedHash(std::string_view name) {
+    const unsigned char* lower = Cp1250LowerTable();
+    uint32_t h = 2166136261u;
     for (const char c : name) {
-        h ^= Cp1250ToLower(static_cast<unsigned char>(c));
-        h *= 1099511628211u;
+        h ^= lower[static_cast<unsigned char>(c)];
+        h *= 16777619u;
     }
     return h;
 }
 
-bool RegKeyNode::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+bool FoldedEqual(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
+    const unsigned char* lower = Cp1250LowerTable();
     for (size_t i = 0; i < a.size(); ++i) {
-        if (Cp1250ToLower(static_cast<unsigned char>(a[i])) !=
-            Cp1250ToLower(static_cast<unsigned char>(b[i])))
+        if (lower[static_cast<unsigned char>(a[i])] != lower[static_cast<unsigned char>(b[i])])
             return false;
     }
     return true;
 }
 
+} // namespace
+
 int RegKeyNode::ValueIndex(const char* name) const {
-    const auto it = valueIndex_.find(std::string_view(name ? name : ""));
-    return it == valueIndex_.end() ? -1 : static_cast<int>(it->second);
+    if (valueIndex_.empty()) return -1;
+    const std::string_view wanted(name ? name : "");
+    const uint32_t h = FoldedHash(wanted);
+    const size_t mask = valueIndex_.size() - 1;
+    for (size_t at = h & mask;; at = (at + 1) & mask) {
+        const IndexSlot& slot = valueIndex_[at];
+        if (slot.valuePlusOne == 0) return -1;
+        const size_t i = slot.valuePlusOne - 1;
+        if (slot.hash == h && FoldedEqual(NameOf(values_[i].name), wanted))
+            return static_cast<int>(i);
+    }
+}
+
+void RegKeyNode::IndexValue(size_t i) {
+    if ((values_.size()) * 2 > valueIndex_.size()) {
+        ReindexValues();
+        return;
+    }
+    const std::string_view name = NameOf(values_[i].name);
+    const uint32_t h = FoldedHash(name);
+    const size_t mask = valueIndex_.size() - 1;
+    for (size_t at = h & mask;; at = (at + 1) & mask) {
+        IndexSlot& slot = valueIndex_[at];
+        if (slot.valuePlusOne == 0) {
+            slot = IndexSlot{h, static_cast<uint32_t>(i + 1)};
+            return;
+        }
+        if (slot.hash == h && FoldedEqual(NameOf(values_[slot.valuePlusOne - 1].name), name))
+            return;
+    }
 }
 
 void RegKeyNode::ReindexValues() {
-    valueIndex_.clear();
-    // The first of equal names is the one found, as a scan in order would find it.
-    for (size_t i = 0; i < values_.size(); ++i)
-        valueIndex_.emplace(std::string(values_[i].name.c_str()), i);
+    size_t places = 8;
+    while (places < values_.size() * 2) places *= 2;
+    valueIndex_.assign(places, IndexSlot{});
+    // In order, so that of equal names the first is found, as a scan in order would find it.
+    for (size_t i = 0; i < values_.size(); ++i) IndexValue(i);
 }
 
 const RegValue* RegKeyNode::FindValue(const char* name) const {
@@ -90,8 +131,8 @@ const RegValue* RegKeyNode::FindValue(const char* name) const {
 int RegKeyNode::SetValue(RegValue value, RegValue* replaced) {
     const int i = ValueIndex(value.name);
     if (i < 0) {
-        valueIndex_.emplace(std::string(value.name.c_str()), values_.size());
         values_.push_back(std::move(value));
+        IndexValue(values_.size() - 1);
         return -1;
     }
     RegValue& old = values_[static_cast<size_t>(i)];

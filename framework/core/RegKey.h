@@ -7,9 +7,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace fw {
@@ -56,28 +54,28 @@ public:
     int RemoveValue(const char* name, RegValue* removed = nullptr);
 
 private:
-    // Names hashed and compared without regard to case, as CString::CompareNoCase compares.
-    struct FoldedHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view name) const;
-    };
-    struct FoldedEqual {
-        using is_transparent = void;
-        bool operator()(std::string_view a, std::string_view b) const;
+    // One place of the value index: the name's hash and the value's index + 1 (0: empty).
+    struct IndexSlot {
+        uint32_t hash = 0;
+        uint32_t valuePlusOne = 0;
     };
 
     size_t SubkeyPosition(const char* name) const;
     void MarkSubtree(bool deleted);
     int ValueIndex(const char* name) const;
-    // Indexes every value by its name again (after a value was inserted or removed).
+    // Enters value i unless a value of its name is entered already (the first one is found).
+    void IndexValue(size_t i);
+    // Indexes every value by its name again (after a value was inserted or removed, or when the
+    // index fills up).
     void ReindexValues();
 
     CString name_;
     RegKeyNode* parent_ = nullptr;
     bool deleted_ = false;
     std::vector<RegValue> values_;
-    // The index of each value by its name, so that a key with many values finds one at once.
-    std::unordered_map<std::string, size_t, FoldedHash, FoldedEqual> valueIndex_;
+    // The values by their names without regard to case (open addressing, a power of two of
+    // places, at most half of them used), so that a key with many values finds one at once.
+    std::vector<IndexSlot> valueIndex_;
     std::vector<std::shared_ptr<RegKeyNode>> subkeys_;
 };
 

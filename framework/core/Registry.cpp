@@ -69,12 +69,34 @@ LONG Resolve(HKEY hKey, bool create, Undo& undo, Base& base) {
         return ERROR_SUCCESS;
     }
     if (!OpenHandles().contains(hKey)) return ERROR_INVALID_HANDLE;
-    if (hKey->key->IsDeleted() || hKey->store != RegistryStore::Current(hKey->store->Root()))
-        return ERROR_KEY_DELETED;
+    if (hKey->key->IsDeleted() || !RegistryStore::IsCurrent(*hKey->store)) return ERROR_KEY_DELETED;
     base.store = hKey->store;
     base.key = hKey->key;
     base.access = hKey->access;
     return ERROR_SUCCESS;
+}
+
+// The key of an open handle for reading it under the lock, without taking shares of the handle's
+// store and key; roots resolve as above. Null with the error in `rc`; null with ERROR_SUCCESS for
+// the classes root while its key does not exist.
+const RegKeyNode* ReadKey(HKEY hKey, REGSAM& access, LONG& rc, Base& rootBase) {
+    rc = ERROR_SUCCESS;
+    if (hKey == HKEY_CURRENT_USER || hKey == HKEY_LOCAL_MACHINE || hKey == HKEY_CLASSES_ROOT) {
+        Undo none;
+        rc = Resolve(hKey, false, none, rootBase);
+        access = rootBase.access;
+        return rootBase.key.get();
+    }
+    if (!OpenHandles().contains(hKey)) {
+        rc = ERROR_INVALID_HANDLE;
+        return nullptr;
+    }
+    if (hKey->key->IsDeleted() || !RegistryStore::IsCurrent(*hKey->store)) {
+        rc = ERROR_KEY_DELETED;
+        return nullptr;
+    }
+    access = hKey->access;
+    return hKey->key.get();
 }
 
 bool Allows(const Base& base, REGSAM right) {
@@ -252,12 +274,13 @@ LONG RegQueryValueEx(HKEY hKey, const char* lpValueName, DWORD*, DWORD* lpType, 
                      DWORD* lpcbData) {
     if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
     auto lock = RegistryStore::Lock();
-    Undo undo;
-    Base base;
-    if (const LONG rc = Resolve(hKey, false, undo, base); rc != ERROR_SUCCESS) return rc;
-    if (!Allows(base, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
-    const RegValue* value =
-        base.key ? base.key->FindValue(lpValueName ? lpValueName : "") : nullptr;
+    Base root;
+    REGSAM access = 0;
+    LONG rc = ERROR_SUCCESS;
+    const RegKeyNode* key = ReadKey(hKey, access, rc, root);
+    if (rc != ERROR_SUCCESS) return rc;
+    if ((access & KEY_QUERY_VALUE) != KEY_QUERY_VALUE) return ERROR_ACCESS_DENIED;
+    const RegValue* value = key ? key->FindValue(lpValueName ? lpValueName : "") : nullptr;
     if (!value) return ERROR_FILE_NOT_FOUND;
     return CopyOut(*value, lpType, lpData, lpcbData);
 }

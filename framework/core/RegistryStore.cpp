@@ -205,6 +205,10 @@ std::shared_ptr<RegistryStore> RegistryStore::Current(RegRoot root) {
     return store;
 }
 
+bool RegistryStore::IsCurrent(const RegistryStore& store) {
+    return Stores()[Index(store.Root())].get() == &store;
+}
+
 std::shared_ptr<RegistryStore> RegistryStore::Replace(RegRoot root,
                                                       std::shared_ptr<RegistryStore> store) {
     auto lock = Lock();

@@ -75,6 +75,8 @@ public:
 
     // The store in use for a root; the default one (on its file) is made on first use.
     static std::shared_ptr<RegistryStore> Current(RegRoot root);
+    // Whether the store is the one in use for its root (call it under the Lock).
+    static bool IsCurrent(const RegistryStore& store);
     // Puts a store in use and gives the one used before (null when none was made yet). Null puts
     // the default back, made anew on next use. Handles opened on the store before stop working.
     static std::shared_ptr<RegistryStore> Replace(RegRoot root,

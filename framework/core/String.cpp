@@ -65,9 +65,10 @@ int CString::Compare(const char* other) const {
 int CString::CompareNoCase(const char* other) const {
     const char* a = s_.c_str();
     const char* b = other ? other : "";
+    const unsigned char* lower = fw::Cp1250LowerTable();
     for (;; ++a, ++b) {
-        const int ca = fw::Cp1250ToLower(static_cast<unsigned char>(*a));
-        const int cb = fw::Cp1250ToLower(static_cast<unsigned char>(*b));
+        const int ca = lower[static_cast<unsigned char>(*a)];
+        const int cb = lower[static_cast<unsigned char>(*b)];
         if (ca != cb) return ca < cb ? -1 : 1;
         if (ca == 0) return 0;
     }

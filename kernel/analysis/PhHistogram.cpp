@@ -52,6 +52,35 @@ void ForSamples(const std::vector<const CPhValue*>& values, DWORD first, DWORD e
     }
 }
 
+// One value's range; the whole range combines them, which keeps the first of equal samples as
+// one walk over all samples would.
+SampleRange RangeOf(const CPhValue& value, DWORD first, DWORD end) {
+    // In locals, so that the loop keeps them in registers.
+    const CPhValue::Reader samples(value);
+    float lowest = kNoValueStart;
+    float highest = -kNoValueStart;
+    bool any = false;
+    for (DWORD p = first; p < end; ++p) {
+        const float v = samples.Get(p);
+        if (ISPWOFF(v)) continue;
+        lowest = std::min(lowest, v);
+        highest = std::max(highest, v);
+        any = true;
+    }
+    return {lowest, highest, any};
+}
+
+SampleRange RangeOf(const std::vector<const CPhValue*>& values, DWORD first, DWORD end) {
+    SampleRange range;
+    for (const CPhValue* value : values) {
+        const SampleRange r = RangeOf(*value, first, end);
+        range.lowest = std::min(range.lowest, r.lowest);
+        range.highest = std::max(range.highest, r.highest);
+        range.any = range.any || r.any;
+    }
+    return range;
+}
+
 CPhValue* NewHistoValue(const char* name, COLORREF colour, DWORD classes) {
     auto value = std::make_unique<CPhValue>();
     value->m_dwFlags = kHistoValueFlags;
@@ -72,28 +101,14 @@ std::span<const fw::StringResource> PhHistogramStrings() {
 namespace ph {
 
 HistoClasses::HistoClasses(float x0, float step, uint32_t n)
-    : m_x0(x0), m_step(step), m_n(n), m_bounds(n), m_counts(size_t{n} + 1, 0) {
+    : m_x0(x0), m_step(step), m_perStep(1.0 / static_cast<double>(step)), m_n(n), m_bounds(n),
+      m_counts(size_t{n} + 1, 0) {
     // The same float accumulation as walking the boundaries one class at a time.
     float b = x0;
     for (uint32_t k = 0; k < n; ++k) {
         m_bounds[k] = b;
         b += step;
     }
-}
-
-uint32_t HistoClasses::ClassOf(float v) const {
-    // A guess from the class width, corrected against the accumulated boundaries: the result is
-    // the first k with b[k] >= v (the boundaries never decrease).
-    const double guess = (static_cast<double>(v) - m_x0) / m_step;
-    uint32_t k = 0;
-    if (guess >= m_n) {
-        k = m_n;
-    } else if (guess > 0) {
-        k = static_cast<uint32_t>(guess);
-    }
-    while (k > 0 && m_bounds[k - 1] >= v) --k;
-    while (k < m_n && m_bounds[k] < v) ++k;
-    return k;
 }
 
 int CreateAsHisto(CPhValueGraph& graph, const CPhPresentation& source, int count,
@@ -108,12 +123,7 @@ int CreateAsHisto(CPhValueGraph& graph, const CPhPresentation& source, int count
 
     const DWORD first = source.m_dwFirst;
     const DWORD end = std::min(source.m_dwLast, source.m_dwCount);
-    SampleRange range;
-    ForSamples(values, first, end, [&](float v) {
-        range.lowest = std::min(range.lowest, v);
-        range.highest = std::max(range.highest, v);
-        range.any = true;
-    });
+    SampleRange range = RangeOf(values, first, end);
     if (!(range.highest > range.lowest)) {
         if (!range.any) range.lowest = 0.0f;
         range.highest = range.lowest + 2.0f;

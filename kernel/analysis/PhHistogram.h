@@ -35,7 +35,20 @@ namespace ph {
 class HistoClasses {
 public:
     HistoClasses(float x0, float step, uint32_t n);
-    uint32_t ClassOf(float v) const;
+    uint32_t ClassOf(float v) const {
+        // A guess from the class width, corrected against the accumulated boundaries: the result
+        // is the first k with b[k] >= v (the boundaries never decrease), however close the guess.
+        const double guess = (static_cast<double>(v) - m_x0) * m_perStep;
+        uint32_t k = 0;
+        if (guess >= m_n) {
+            k = m_n;
+        } else if (guess > 0) {
+            k = static_cast<uint32_t>(guess);
+        }
+        while (k > 0 && m_bounds[k - 1] >= v) --k;
+        while (k < m_n && m_bounds[k] < v) ++k;
+        return k;
+    }
     void Add(float v) { ++m_counts[ClassOf(v)]; }
     uint32_t Size() const { return m_n; }
     const std::vector<float>& Boundaries() const { return m_bounds; }
@@ -45,6 +58,7 @@ public:
 private:
     float m_x0;
     float m_step;
+    double m_perStep; // 1 / step: the guess multiplies instead of dividing
     uint32_t m_n;
     std::vector<float> m_bounds;
     std::vector<uint64_t> m_counts;

@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
-#include <optional>
 #include <strings.h>
 #include <vector>
 
@@ -110,11 +110,10 @@ float StoredAt(const CPhValue& v, uint64_t position) {
 void FillPower(CPhValue& power, int kind, const CPhValue& voltage, const CPhValue* pf) {
     // Sample i stands at axis position first + i: voltage and power factor are read there.
     const CPhValue::Reader voltageAt(voltage);
-    const std::optional<CPhValue::Reader> pfAt =
-        pf ? std::optional<CPhValue::Reader>(*pf) : std::nullopt;
+    const CPhValue::Reader pfAt(pf ? *pf : voltage); // read only with a power factor
     for (DWORD i = 0; power.m_pValues && i < power.GetSampleCount(); ++i) {
         const DWORD p = power.m_dwFirstPos + i;
-        const float x = pfAt ? pfAt->Get(p) : 0.0f;
+        const float x = pf ? pfAt.Get(p) : 0.0f;
         power.m_pValues[i] = ph::PowerSample(kind, power.m_pValues[i], voltageAt.Get(p), x);
     }
 }
@@ -197,19 +196,34 @@ int IsPeriodBoundary(int64_t time, int64_t interval) {
     }
 }
 
-void PeriodEnergy(std::span<const float> power, int64_t firstTime, int64_t step, int64_t period,
-                  std::span<float> energy) {
-    const size_t n = std::min(power.size(), energy.size());
-    const double perHour = static_cast<double>(period) / PH_HOUR;
+namespace {
+
+bool IsWholeDayPart(int64_t interval) {
+    switch (interval) {
+    case PH_SECOND:
+    case PH_MINUTE:
+    case PH_10MINUTES:
+    case PH_15MINUTES:
+    case PH_HOUR:
+    case PH_6HOURS:
+    case PH_DAY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The period walk; `boundary()` answers for one sample after the other.
+template <class Boundary>
+void EnergyWalk(std::span<const float> power, std::span<float> energy, size_t n, double perHour,
+                int64_t step, Boundary boundary) {
     double sum = 0.0;
     double count = 1.0;
     size_t from = 0;
-    // Times wrap instead of overflowing on nonsense start and step values.
-    auto time = static_cast<uint64_t>(firstTime);
-    for (size_t i = 0; i < n; ++i, time += static_cast<uint64_t>(step)) {
+    for (size_t i = 0; i < n; ++i) {
         const float v = power[i];
         if (!ISPWOFF(v)) sum += v;
-        if (IsPeriodBoundary(static_cast<int64_t>(time), period)) {
+        if (boundary()) {
             const auto w = static_cast<float>(sum / count * perHour);
             std::fill(energy.begin() + from, energy.begin() + i, w);
             sum = 0.0;
@@ -220,6 +234,37 @@ void PeriodEnergy(std::span<const float> power, int64_t firstTime, int64_t step,
     }
     const auto rest = static_cast<float>(sum * static_cast<double>(step) / PH_HOUR);
     std::fill(energy.begin() + from, energy.begin() + n, rest);
+}
+
+} // namespace
+
+void PeriodEnergy(std::span<const float> power, int64_t firstTime, int64_t step, int64_t period,
+                  std::span<float> energy) {
+    const size_t n = std::min(power.size(), energy.size());
+    const double perHour = static_cast<double>(period) / PH_HOUR;
+    const __int128 last =
+        __int128{firstTime} + __int128{step} * static_cast<__int128>(n ? n - 1 : 0);
+    if (IsWholeDayPart(period) && last >= std::numeric_limits<int64_t>::min() &&
+        last <= std::numeric_limits<int64_t>::max()) {
+        // No time wraps: a time is a boundary when its remainder is 0, and the remainders follow
+        // one another by the step's remainder, without a division per sample.
+        const int64_t stepRest = ((step % period) + period) % period;
+        int64_t rest = ((firstTime % period) + period) % period;
+        EnergyWalk(power, energy, n, perHour, step, [&] {
+            const bool at = rest == 0;
+            rest += stepRest;
+            if (rest >= period) rest -= period;
+            return at;
+        });
+        return;
+    }
+    // Times wrap instead of overflowing on nonsense start and step values.
+    auto time = static_cast<uint64_t>(firstTime);
+    EnergyWalk(power, energy, n, perHour, step, [&] {
+        const bool at = IsPeriodBoundary(static_cast<int64_t>(time), period) != 0;
+        time += static_cast<uint64_t>(step);
+        return at;
+    });
 }
 
 int ComputePwr(CPhTimeGraph& graph, int voltageNo, int currentNo, int pfArg, int kind) {

@@ -77,7 +77,8 @@ void ToStrUpr(char* text);
 int ToStrUng(char* text);
 // Compares value-class ids without regard to case; a class id without "." matches an id up to its
 // first "." ("Power.Cin" matches "Power"). At most 31 characters of `id` are read.
-int IsEqualValClass(const char* id, const char* classId);
+// It reads the two texts only (no side effects), which lets a loop keep what it read before.
+[[gnu::pure]] int IsEqualValClass(const char* id, const char* classId);
 
 // dst[i] = src[n - 1 - i]: big-endian recorder integers to the machine's order and back.
 void RevertBytes(void* dst, const void* src, int n);

@@ -160,7 +160,8 @@ bool SplitPath(const CString& path, std::vector<CString>& components) {
 
 // Walks the sub-class names listed at a class key in their order ("Class1", "Class2", ... up to
 // the first one missing, empty or not a text) until `visit` returns true; the count walked.
-// The key is opened once for the whole list.
+// The key is opened once for the whole list; `visit` gets each name as a zero-terminated text and
+// its length.
 template <class Visit> int WalkListedNames(const CString& classPath, Visit visit) {
     HKEY key = nullptr;
     if (RegOpenKeyEx(GetRegRootKey(PH_ROOT_USER),
@@ -182,7 +183,7 @@ template <class Visit> int WalkListedNames(const CString& classPath, Visit visit
         }
         if (rc != ERROR_SUCCESS || type != REG_SZ || size <= 1) break;
         ++count;
-        if (visit(CString(reinterpret_cast<const char*>(text.data())))) break;
+        if (visit(reinterpret_cast<const char*>(text.data()), static_cast<int>(size - 1))) break;
     }
     RegCloseKey(key);
     return count;
@@ -191,8 +192,8 @@ template <class Visit> int WalkListedNames(const CString& classPath, Visit visit
 // Whether `name` is listed at a class key, without regard to case; the name as stored.
 bool FindListedName(const CString& parentPath, const CString& name, CString& stored) {
     bool found = false;
-    WalkListedNames(parentPath, [&](const CString& listed) {
-        found = listed.CompareNoCase(name) == 0;
+    WalkListedNames(parentPath, [&](const char* listed, int length) {
+        found = length == name.GetLength() && name.CompareNoCase(listed) == 0;
         if (found) stored = listed;
         return found;
     });
@@ -348,8 +349,8 @@ int SetValueClassId(const VALCLASSID* record) {
 
     // One walk of the parent's list finds the class or the number of the next entry.
     bool listed = false;
-    const int count = WalkListedNames(parentPath, [&](const CString& stored) {
-        listed = stored.CompareNoCase(name) == 0;
+    const int count = WalkListedNames(parentPath, [&](const char* stored, int length) {
+        listed = length == name.GetLength() && name.CompareNoCase(stored) == 0;
         return listed;
     });
     if (listed) return 1;
@@ -419,8 +420,8 @@ CString ValClassSection(const char* classPath) {
 
 std::vector<CString> GetValSubClassNames(const char* classPath) {
     std::vector<CString> names;
-    WalkListedNames(classPath, [&](const CString& name) {
-        names.push_back(name);
+    WalkListedNames(classPath, [&](const char* name, int) {
+        names.emplace_back(name);
         return false;
     });
     return names;

@@ -322,9 +322,8 @@ float CPhValue::Get(const PHCURPOS& pos) const {
     return GetPart(pos, IsAbsolute());
 }
 
-float CPhValue::GetPart(const PHCURPOS& pos, bool makeAbsolute) const {
-    if (pos.fPart == 0.0f) return GetWhole(pos.dwPos, makeAbsolute);
-    m_nOverflow = 0;
+float CPhValue::GetPart(const PHCURPOS& pos, bool makeAbsolute, bool* overflow) const {
+    if (pos.fPart == 0.0f) return GetWhole(pos.dwPos, makeAbsolute, overflow);
     const int64_t n = GetSampleCount();
     const int64_t i = int64_t{pos.dwPos} - m_dwFirstPos;
     auto absolute = [makeAbsolute](float v) { return makeAbsolute ? std::fabs(v) : v; };
@@ -340,7 +339,7 @@ float CPhValue::GetPart(const PHCURPOS& pos, bool makeAbsolute) const {
     }
     if (m_dwFlags & PH_VAL_ENDSTAMP) {
         // The interval the fraction lies in ends at the next position.
-        return i >= -1 && i < n - 1 ? Single(m_pValues[i + 1], makeAbsolute) : PH_NOVALUE;
+        return i >= -1 && i < n - 1 ? Single(m_pValues[i + 1], makeAbsolute, overflow) : PH_NOVALUE;
     }
     if (i < 0 || i >= n) return PH_NOVALUE;
     const float v = m_pValues[i];
@@ -400,12 +399,13 @@ void CPhValue::GetStr(CString& text, const PHCURPOS& pos, int order) const {
         }
         return;
     }
-    const float v = Get(pos);
+    bool overflow = false;
+    const float v = GetPart(pos, IsAbsolute(), &overflow);
     if (IsNoValue(v)) {
         text = PH_NOVALUE_TEXT;
         return;
     }
-    if (m_nOverflow) {
+    if (overflow) {
         text = "0.0C";
         return;
     }

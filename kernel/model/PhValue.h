@@ -103,7 +103,7 @@ public:
     void Increase(DWORD position, float v);
     // The sample at a position, interpolated by the fraction; PH_NOVALUE outside or missing.
     // Absolute unless bipolar, power-factor coded or of class "Temp". A power-factor sample above
-    // 1 gives -1 and sets the overflow mark that GetStr reads.
+    // 1 gives -1 (GetStr then shows "0.0C").
     float Get(const PHCURPOS& pos) const;
     float Get(DWORD position) const { return GetWhole(position, IsAbsolute()); }
     // The bit set at a position; 0 outside and on the last position with a fraction.
@@ -144,7 +144,7 @@ public:
     }
 
     // IsEqualValClass of the value's class and `classId`.
-    int IsFromClass(const char* classId) const;
+    [[gnu::pure]] int IsFromClass(const char* classId) const;
 
     // Get over many positions of one value, with the absolute-value rule decided once when the
     // reader is made: for scans, during which the value's flags and class stay as they are.
@@ -251,21 +251,23 @@ private:
         return !IsFromClass("Temp");
     }
     // Get at a whole position and at any position, with the absolute-value rule given.
-    float GetWhole(DWORD position, bool absolute) const {
-        m_nOverflow = 0;
+    // `overflow` (may be null) is set when a power-factor sample beyond 1 gave -1. Nothing is
+    // stored in the value: a scan reads it without writing to it.
+    float GetWhole(DWORD position, bool absolute, bool* overflow = nullptr) const {
         const int64_t i = int64_t{position} - m_dwFirstPos;
-        return i >= 0 && i < GetSampleCount() ? Single(m_pValues[i], absolute) : PH_NOVALUE;
+        return i >= 0 && i < GetSampleCount() ? Single(m_pValues[i], absolute, overflow)
+                                              : PH_NOVALUE;
     }
     // A sample on its own: marker, power-factor overflow, absolute-value rule.
-    float Single(float v, bool absolute) const {
+    float Single(float v, bool absolute, bool* overflow) const {
         if (std::fabs(v) >= PH_NOVALUE_LIMIT) return PH_NOVALUE;
         if ((m_dwFlags & PH_VAL_POWERFACTOR) && v > 1.0f) {
-            m_nOverflow = 1;
+            if (overflow) *overflow = true;
             return -1.0f;
         }
         return absolute ? std::fabs(v) : v;
     }
-    float GetPart(const PHCURPOS& pos, bool absolute) const;
+    float GetPart(const PHCURPOS& pos, bool absolute, bool* overflow = nullptr) const;
     void Store(CArchive& ar);
     void Load(CArchive& ar);
     void StoreBlock(CArchive& ar, DWORD samples, DWORD changes) const;
@@ -284,8 +286,6 @@ private:
     // must grow, so that appending one record after another copies each sample a few times only.
     DWORD m_dwRoomCount = 0;
     DWORD m_dwRoomAddCount = 0;
-    // Set by Get when a power-factor sample lies beyond 1; read by GetStr right after.
-    mutable int m_nOverflow = 0;
 };
 
 namespace ph {

@@ -4,14 +4,14 @@
 #include "framework/tests/DialogTestKit.h"
 #include "framework/testsupport/MemorySettings.h"
 #include "framework/testsupport/ScriptedMessages.h"
-#include "kernel/dialogs/MinIntrDlg.h"
 #include "kernel/base/PhHelpers.h"
-#include "kernel/model/PhPanel.h"
-#include "kernel/dialogs/PhPwrCalcDlg.h"
-#include "kernel/model/PhScale.h"
 #include "kernel/base/PhTimeFunc.h"
-#include "kernel/model/PhTimeGraph.h"
+#include "kernel/dialogs/MinIntrDlg.h"
+#include "kernel/dialogs/PhPwrCalcDlg.h"
 #include "kernel/look/PhValClass.h"
+#include "kernel/model/PhPanel.h"
+#include "kernel/model/PhScale.h"
+#include "kernel/model/PhTimeGraph.h"
 #include "kernel/testsupport/PhPresentationTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -401,6 +401,56 @@ TEST(PhPeriodBoundary, AgreesWithTheCalendarFields) {
         for (int64_t interval : intervals) {
             ASSERT_EQ(ph::IsPeriodBoundary(t, interval), IsThisTime(t, interval))
                 << t << " " << interval;
+        }
+    }
+}
+
+// The energy as the walk is written: each sample's time tested on its own.
+std::vector<float> EnergyByTimes(const std::vector<float>& power, int64_t first, int64_t step,
+                                 int64_t period) {
+    std::vector<float> out(power.size());
+    double sum = 0.0, count = 1.0;
+    size_t from = 0;
+    auto time = static_cast<uint64_t>(first);
+    for (size_t i = 0; i < power.size(); ++i, time += static_cast<uint64_t>(step)) {
+        if (!ISPWOFF(power[i])) sum += power[i];
+        if (ph::IsPeriodBoundary(static_cast<int64_t>(time), period)) {
+            std::fill(out.begin() + from, out.begin() + i,
+                      static_cast<float>(sum / count * (double(period) / PH_HOUR)));
+            sum = 0.0;
+            count = 0.0;
+            from = i;
+        }
+        count += 1.0;
+    }
+    std::fill(out.begin() + from, out.end(), static_cast<float>(sum * double(step) / PH_HOUR));
+    return out;
+}
+
+// Whatever the start, step and period, and where the times wrap, the energy is the one that
+// tests each sample's time for a boundary, bit for bit.
+TEST(PhPeriodEnergy, EqualsTheWalkThatTestsEveryTime) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> load(0.0f, 5000.0f);
+    std::vector<float> power(3000);
+    for (size_t i = 0; i < power.size(); ++i) power[i] = i % 37 ? load(rng) : PH_NOVALUE;
+    const int64_t day = At(0, 0);
+    const int64_t starts[] = {
+        day, day + 5 * PH_MINUTE,          day + 7,       -day - 90 * PH_SECOND,
+        0,   INT64_MAX - 1000 * PH_MINUTE, INT64_MIN + 17};
+    const int64_t steps[] = {PH_SECOND,  PH_MINUTE, 90 * PH_SECOND, 7 * PH_MINUTE, PH_HOUR,
+                             -PH_MINUTE, 0};
+    const int64_t periods[] = {PH_SECOND, PH_MINUTE, PH_10MINUTES, PH_15MINUTES, PH_HOUR,
+                               PH_6HOURS, PH_DAY,    120000,       PH_WEEK};
+    for (const int64_t first : starts) {
+        for (const int64_t step : steps) {
+            for (const int64_t period : periods) {
+                std::vector<float> energy(power.size());
+                ph::PeriodEnergy(power, first, step, period, energy);
+                const std::vector<float> expected = EnergyByTimes(power, first, step, period);
+                ASSERT_EQ(std::memcmp(energy.data(), expected.data(), energy.size() * 4), 0)
+                    << first << " " << step << " " << period;
+            }
         }
     }
 }
