@@ -1,22 +1,28 @@
 // Archive throughput on one 20 MB block of 5,242,880 floats, the size of a large record's
-// sample block: CArchive::Write of the block to a file on /tmp and Close, and CArchive::Read of
-// it back, each measured on its own, against memcpy of the same bytes in the same run. The file
-// is written once beforehand and overwritten in place, so that it stays in the page cache and
-// the figures show the archive and the kernel's copy, not the disk. Target: each archive figure
-// within 2x of memcpy (bytes/s).
+// sample block: CArchive::Write of the block to a file in the run's temporary folder and Close, and
+// CArchive::Read of it back, each measured on its own, against memcpy of the same bytes in the same
+// run. The file is written once beforehand and overwritten in place, so that it stays in the page
+// cache and the figures show the archive and the kernel's copy, not the disk. Target: each archive
+// figure within 2x of memcpy (bytes/s).
+#include "BenchSupport.h"
+
 #include "framework/core/Archive.h"
 #include "framework/core/File.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
 
 constexpr size_t kFloats = 5'242'880;
 constexpr size_t kBytes = kFloats * sizeof(float);
-const char* const kPath = "/tmp/kex_archive_bench.bin";
+// In the run's folder, which exists once main has started.
+std::string Path() {
+    return bench::TempPath("archive.bin");
+}
 
 std::vector<float> Block() {
     std::vector<float> v(kFloats);
@@ -25,7 +31,7 @@ std::vector<float> Block() {
 }
 
 void WriteFile(const std::vector<float>& block) {
-    CFile file(kPath, CFile::modeCreate | CFile::modeWrite);
+    CFile file(Path().c_str(), CFile::modeCreate | CFile::modeWrite);
     CArchive ar(&file, CArchive::store);
     ar.Write(block.data(), static_cast<unsigned>(kBytes));
     ar.Close();
@@ -45,7 +51,7 @@ void BM_Memcpy(benchmark::State& state) {
 void BM_ArchiveWrite(benchmark::State& state) {
     const std::vector<float> block = Block();
     WriteFile(block);
-    CFile file(kPath, CFile::modeReadWrite | CFile::modeNoTruncate);
+    CFile file(Path().c_str(), CFile::modeReadWrite | CFile::modeNoTruncate);
     for (auto _ : state) {
         file.SeekToBegin();
         CArchive ar(&file, CArchive::store);
@@ -58,7 +64,7 @@ void BM_ArchiveWrite(benchmark::State& state) {
 void BM_ArchiveRead(benchmark::State& state) {
     WriteFile(Block());
     std::vector<float> back(kFloats, 1.0f);
-    CFile file(kPath, CFile::modeRead);
+    CFile file(Path().c_str(), CFile::modeRead);
     for (auto _ : state) {
         file.SeekToBegin();
         CArchive ar(&file, CArchive::load);

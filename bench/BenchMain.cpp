@@ -1,14 +1,87 @@
-// The benchmarks' main: a headless application object (views, fonts and painting need one), then
-// Google Benchmark.
+// The benchmarks' main: the run's own temporary folder with the configuration, data and settings
+// places in it, a headless application object (views, fonts and painting need one), then Google
+// Benchmark. With --targets, the table of targets follows the results and the exit code says
+// whether every row met its target.
+#include "BenchSupport.h"
+#include "BenchTargets.h"
+
+#include "framework/core/RegistryStore.h"
+
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+std::string& RunFolder() {
+    static std::string folder;
+    return folder;
+}
+
+void MakeRunFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kex-bench-XXXXXX";
+    if (!::mkdtemp(pattern.data())) {
+        std::perror("kex_bench: no temporary folder");
+        std::exit(2);
+    }
+    RunFolder() = pattern;
+    for (const char* sub : {"tmp", "config", "data", "cache"})
+        std::filesystem::create_directory(pattern + "/" + sub);
+    ::setenv("TMPDIR", (pattern + "/tmp").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (pattern + "/config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (pattern + "/data").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (pattern + "/cache").c_str(), 1);
+    ::setenv("KEX_REGISTRY_USER", (pattern + "/config/user.reg").c_str(), 1);
+    ::setenv("KEX_REGISTRY_MACHINE", (pattern + "/config/machine.reg").c_str(), 1);
+}
+
+void RemoveRunFolder() {
+    std::error_code ignored;
+    if (!RunFolder().empty()) std::filesystem::remove_all(RunFolder(), ignored);
+}
+
+} // namespace
+
+namespace bench {
+
+std::string TempPath(const std::string& name) {
+    return RunFolder() + "/tmp/" + name;
+}
+
+} // namespace bench
+
 int main(int argc, char** argv) {
+    bool targets = false;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--targets") == 0)
+            targets = true;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+
+    MakeRunFolder();
+    std::atexit(RemoveRunFolder);
+    // Settings in memory unless a benchmark puts its own store in place.
+    for (fw::RegRoot root : {fw::RegRoot::CurrentUser, fw::RegRoot::LocalMachine})
+        fw::RegistryStore::Replace(root, fw::RegistryStore::MakeInMemory(root));
+
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    const char* term = std::getenv("TERM");
+    bench::TargetReporter reporter(::isatty(1) && term && std::strcmp(term, "dumb") != 0);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const bool pass = reporter.PrintTable();
     benchmark::Shutdown();
-    return 0;
+    return targets && !pass ? 1 : 0;
 }

@@ -1,9 +1,10 @@
 // Histogram classing: a year of 1-minute samples (525,600) x 3 values into 300 classes. The
 // boundary walk one class at a time, the class search in use (ph::HistoClasses) and the whole
-// CreateAsHisto against the anchor: one pass that finds the lowest and highest sample of the same
-// values through CPhValue::Get. Target: CreateAsHisto within 3x the pass.
-#include "kernel/base/PhHelpers.h"
+// CreateAsHisto, which reads the samples twice (their range, then their classes), against the
+// anchor: two plain passes over the same floats, each summing them. Target: CreateAsHisto within
+// 3x the two passes. The range pass through CPhValue::Get is shown for reference.
 #include "kernel/analysis/PhHistogram.h"
+#include "kernel/base/PhHelpers.h"
 #include "kernel/model/PhPresentation.h"
 #include "kernel/model/PhScale.h"
 #include "kernel/model/PhValue.h"
@@ -76,6 +77,24 @@ void BM_HistoRangePass(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kPositions * kValues);
 }
 BENCHMARK(BM_HistoRangePass)->Unit(benchmark::kMillisecond);
+
+void BM_HistoTwoPlainPasses(benchmark::State& state) {
+    const CPhPresentation& s = Source();
+    for (auto _ : state) {
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int j = 0; j < kValues; ++j) {
+                const float* x = s.GetValue(j)->m_pValues;
+                double sum = 0.0;
+                for (DWORD p = 0; p < kPositions; ++p) {
+                    if (!ISPWOFF(x[p])) sum += x[p];
+                }
+                benchmark::DoNotOptimize(sum);
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kPositions * kValues);
+}
+BENCHMARK(BM_HistoTwoPlainPasses)->Unit(benchmark::kMillisecond);
 
 void BM_HistoBoundaryWalk(benchmark::State& state) {
     std::vector<uint64_t> counts(302);

@@ -2,12 +2,14 @@
 // (date, time and 20 numeric columns per record, about 93 MB of table). The graph holds one
 // position more, since the export leaves out the last visible one.
 // - ExportYear: ph::ExportValues, written aside and renamed into place. Targets: at least 500,000
-//   rows/s; at least 3x ExportLiteral; within 20x WriteSameBytes.
+//   rows/s; at least 3x ExportLiteral; within 20x WriteTableBytes.
 // - ExportLiteral: the straightforward way, for reference: every field through printf-style
 //   formatting and one write per record. Its file is byte for byte the one ExportYear writes
 //   (checked before the first run).
-// - WriteSameBytes: the physical baseline, write() of the same byte count in 1 MB blocks.
+// - WriteTableBytes: the physical baseline, write() of the same byte count in 1 MB blocks.
 // All three end with fsync, which the export does before the rename.
+#include "BenchSupport.h"
+
 #include "framework/core/File.h"
 #include "framework/core/Numbers.h"
 #include "kernel/KexbaseLib.h"
@@ -36,8 +38,13 @@ namespace {
 constexpr int kValues = 20;
 constexpr DWORD kRows = 525'600;
 constexpr int64_t kMinute = 60'000;
-const char* const kPath = "/tmp/kex_table_export_bench.dbf";
-const char* const kLiteralPath = "/tmp/kex_table_export_literal.dbf";
+// In the run's temporary folder.
+std::string ExportPath() {
+    return bench::TempPath("table_export.dbf");
+}
+std::string LiteralPath() {
+    return bench::TempPath("table_export_literal.dbf");
+}
 constexpr char kValid = ' '; // first byte of a valid record
 
 void StartOnce() {
@@ -96,7 +103,7 @@ void LiteralRecord(const CPhTimeGraph& g, DWORD p, std::string& record) {
 }
 
 void ExportLiteral(const CPhTimeGraph& g) {
-    CDbFile file(kLiteralPath, CFile::modeCreate | CFile::modeReadWrite);
+    CDbFile file(LiteralPath().c_str(), CFile::modeCreate | CFile::modeReadWrite);
     std::vector<CString> names{"DATUM", "CAS"}, types{"D", "A8"};
     for (int v = 0; v < kValues; ++v) {
         names.emplace_back(g.GetValue(v)->m_szName);
@@ -119,8 +126,8 @@ void ExportLiteral(const CPhTimeGraph& g) {
 
 bool SameFiles() {
     ExportLiteral(YearGraph());
-    return ph::ExportValues(YearGraph(), kPath, 0) == 1 &&
-           fw::ReadWholeFile(kPath) == fw::ReadWholeFile(kLiteralPath);
+    return ph::ExportValues(YearGraph(), ExportPath().c_str(), 0) == 1 &&
+           fw::ReadWholeFile(ExportPath().c_str()) == fw::ReadWholeFile(LiteralPath().c_str());
 }
 
 void BM_ExportYear(benchmark::State& state) {
@@ -131,12 +138,12 @@ void BM_ExportYear(benchmark::State& state) {
         return;
     }
     CPhTimeGraph& g = YearGraph();
-    for (auto _ : state) benchmark::DoNotOptimize(ph::ExportValues(g, kPath, 0));
+    for (auto _ : state) benchmark::DoNotOptimize(ph::ExportValues(g, ExportPath().c_str(), 0));
     state.SetItemsProcessed(state.iterations() * kRows);
     state.SetBytesProcessed(state.iterations() *
-                            static_cast<int64_t>(fw::ReadWholeFile(kPath).size()));
-    ::unlink(kPath);
-    ::unlink(kLiteralPath);
+                            static_cast<int64_t>(fw::ReadWholeFile(ExportPath().c_str()).size()));
+    ::unlink(ExportPath().c_str());
+    ::unlink(LiteralPath().c_str());
 }
 BENCHMARK(BM_ExportYear)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -145,17 +152,17 @@ void BM_ExportLiteral(benchmark::State& state) {
     const CPhTimeGraph& g = YearGraph();
     for (auto _ : state) ExportLiteral(g);
     state.SetItemsProcessed(state.iterations() * kRows);
-    ::unlink(kLiteralPath);
+    ::unlink(LiteralPath().c_str());
 }
 BENCHMARK(BM_ExportLiteral)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_WriteSameBytes(benchmark::State& state) {
+void BM_WriteTableBytes(benchmark::State& state) {
     StartOnce();
     // The table's size: header of 22 fields, then 1 + 8 + 8 + 20 x 8 bytes per record.
     const size_t size = 32 * (2 + kValues) + 33 + size_t{kRows} * (1 + 8 + 8 + 8 * kValues);
     const std::vector<char> block(1 << 20, 'x');
     for (auto _ : state) {
-        const int fd = ::open(kLiteralPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int fd = ::open(LiteralPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         for (size_t done = 0; done < size;) {
             const size_t n = std::min(block.size(), size - done);
             if (::write(fd, block.data(), n) != static_cast<ssize_t>(n)) {
@@ -169,8 +176,8 @@ void BM_WriteSameBytes(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kRows);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(size));
-    ::unlink(kLiteralPath);
+    ::unlink(LiteralPath().c_str());
 }
-BENCHMARK(BM_WriteSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteTableBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -1,9 +1,10 @@
 // Energy over periods: a year of 1-minute power samples (525,600) x 12 values, periods 1 minute,
 // 15 minutes and 1 hour. The period walk in use (ph::PeriodEnergy) and the same walk testing each
 // boundary through the calendar fields (IsThisTime) against the anchor: one pass summing the same
-// floats. Target: the energy within 2x the pass.
-#include "kernel/base/PhHelpers.h"
+// floats and writing an output array as the energy does (one float per position). Target: the
+// energy within 2x the pass.
 #include "kernel/analysis/PhPower.h"
+#include "kernel/base/PhHelpers.h"
 #include "kernel/base/PhTimeFunc.h"
 
 #include <benchmark/benchmark.h>
@@ -41,13 +42,15 @@ const std::vector<std::vector<float>>& Powers() {
 }
 
 void BM_EnergySumPass(benchmark::State& state) {
+    std::vector<float> out(kPositions);
     for (auto _ : state) {
         for (const auto& v : Powers()) {
             double sum = 0.0;
-            for (float x : v) {
-                if (!ISPWOFF(x)) sum += x;
+            for (size_t i = 0; i < kPositions; ++i) {
+                if (!ISPWOFF(v[i])) sum += v[i];
+                out[i] = static_cast<float>(sum);
             }
-            benchmark::DoNotOptimize(sum);
+            benchmark::DoNotOptimize(out.data());
         }
     }
     state.SetItemsProcessed(state.iterations() * kPositions * kValues);

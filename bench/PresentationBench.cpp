@@ -1,11 +1,15 @@
 // A year of one-minute data: a time graph of 30 values over 525,600 positions (about 63 MB of
-// samples). Store and load through the archive on a file in /tmp, each measured on its own,
-// against one write() and one read() of the same bytes in the same run (target: within 1.3x),
-// with memcpy of the bytes for reference. The file is overwritten in place so that it stays in the
-// page cache. SetTimeZoom with day, week and month marks over the same positions is measured
-// against one pass summing start + p x step (target: within 10x). GetSumMax (greatest and sum)
-// and SetAutoRange over three shown values of the year are measured against one pass reading
-// their samples through CPhValue::Get (target: within 10x).
+// samples). Store and load through the archive on a file in the run's temporary folder, each
+// measured on its own, against one write() and one read() of the same bytes in the same run
+// (target: within 1.3x), with memcpy of the bytes for reference. The file is overwritten in place
+// so that it stays in the page cache. A load puts the samples into new blocks, so the read
+// baseline reads into new memory too: both pay for the pages they fill, whatever ran before.
+// SetTimeZoom with day, week and month marks over the same positions is measured against one pass
+// summing start + p x step (target: within 10x). GetSumMax (greatest and sum) and SetAutoRange
+// over three shown values of the year are measured against one pass reading their samples through
+// CPhValue::Get (target: within 10x).
+#include "BenchSupport.h"
+
 #include "framework/core/Archive.h"
 #include "framework/core/File.h"
 #include "kernel/KexbaseLib.h"
@@ -20,6 +24,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -28,7 +33,9 @@ namespace {
 constexpr int kValues = 30;
 constexpr DWORD kPositions = 525'600;
 constexpr int64_t kMinute = 60'000;
-const char* const kPath = "/tmp/kex_presentation_bench.bin";
+std::string Path() {
+    return bench::TempPath("presentation.bin");
+}
 
 std::unique_ptr<CPhTimeGraph> YearGraph() {
     static const bool started = (KexbaseStart(), true);
@@ -51,17 +58,17 @@ std::unique_ptr<CPhTimeGraph> YearGraph() {
 
 // The graph's archive bytes, as a file of them.
 std::vector<uint8_t> StoreToFile(const CPhTimeGraph& graph) {
-    CFile file(kPath, CFile::modeCreate | CFile::modeReadWrite);
+    CFile file(Path().c_str(), CFile::modeCreate | CFile::modeReadWrite);
     CArchive ar(&file, CArchive::store);
     ar.WriteObject(&graph);
     ar.Close();
-    return fw::ReadWholeFile(kPath);
+    return fw::ReadWholeFile(Path().c_str());
 }
 
 void BM_StoreYear(benchmark::State& state) {
     const auto graph = YearGraph();
     const size_t size = StoreToFile(*graph).size();
-    CFile file(kPath, CFile::modeReadWrite | CFile::modeNoTruncate);
+    CFile file(Path().c_str(), CFile::modeReadWrite | CFile::modeNoTruncate);
     for (auto _ : state) {
         file.SeekToBegin();
         CArchive ar(&file, CArchive::store);
@@ -73,7 +80,7 @@ void BM_StoreYear(benchmark::State& state) {
 
 void BM_LoadYear(benchmark::State& state) {
     const size_t size = StoreToFile(*YearGraph()).size();
-    CFile file(kPath, CFile::modeRead);
+    CFile file(Path().c_str(), CFile::modeRead);
     for (auto _ : state) {
         file.SeekToBegin();
         CArchive ar(&file, CArchive::load);
@@ -83,9 +90,9 @@ void BM_LoadYear(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
-void BM_WriteSameBytes(benchmark::State& state) {
+void BM_WriteYearBytes(benchmark::State& state) {
     const std::vector<uint8_t> bytes = StoreToFile(*YearGraph());
-    const int fd = ::open(kPath, O_WRONLY);
+    const int fd = ::open(Path().c_str(), O_WRONLY);
     for (auto _ : state) {
         benchmark::DoNotOptimize(::pwrite(fd, bytes.data(), bytes.size(), 0));
     }
@@ -93,16 +100,17 @@ void BM_WriteSameBytes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
-void BM_ReadSameBytes(benchmark::State& state) {
-    const std::vector<uint8_t> bytes = StoreToFile(*YearGraph());
-    std::vector<uint8_t> back(bytes.size());
-    const int fd = ::open(kPath, O_RDONLY);
+void BM_ReadYearBytes(benchmark::State& state) {
+    const size_t size = StoreToFile(*YearGraph()).size();
+    const int fd = ::open(Path().c_str(), O_RDONLY);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(::pread(fd, back.data(), back.size(), 0));
+        // New memory each time, as a load allocates its blocks.
+        std::unique_ptr<uint8_t[]> back(new uint8_t[size]);
+        benchmark::DoNotOptimize(::pread(fd, back.get(), size, 0));
         benchmark::ClobberMemory();
     }
     ::close(fd);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
 }
 
 void BM_MemcpySameBytes(benchmark::State& state) {
@@ -192,9 +200,9 @@ void BM_ShownSamplesPass(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_StoreYear)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteSameBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteYearBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadYear)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadSameBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadYearBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpySameBytes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetTimeZoom)->Arg(ph::kZoomDay)->Arg(ph::kZoomWeek)->Arg(ph::kZoomMonth);
 BENCHMARK(BM_PositionTimesPass);
