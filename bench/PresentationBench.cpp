@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -100,14 +101,26 @@ void BM_WriteYearBytes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
 }
 
+// The file's bytes read into new memory each time, allocated as a load allocates it: one block of
+// samples per value and one buffer for the rest, so that both meet the allocator in the same
+// state, whatever ran before.
 void BM_ReadYearBytes(benchmark::State& state) {
     const size_t size = StoreToFile(*YearGraph()).size();
+    const size_t block = size_t{kPositions} * sizeof(float);
+    const size_t rest = size - kValues * block;
     const int fd = ::open(Path().c_str(), O_RDONLY);
+    std::vector<void*> blocks(kValues + 1);
     for (auto _ : state) {
-        // New memory each time, as a load allocates its blocks.
-        std::unique_ptr<uint8_t[]> back(new uint8_t[size]);
-        benchmark::DoNotOptimize(::pread(fd, back.get(), size, 0));
+        size_t at = 0;
+        blocks[0] = std::malloc(rest);
+        benchmark::DoNotOptimize(::pread(fd, blocks[0], rest, static_cast<off_t>(at)));
+        at += rest;
+        for (int v = 1; v <= kValues; ++v, at += block) {
+            blocks[v] = std::malloc(block);
+            benchmark::DoNotOptimize(::pread(fd, blocks[v], block, static_cast<off_t>(at)));
+        }
         benchmark::ClobberMemory();
+        for (void* b : blocks) std::free(b);
     }
     ::close(fd);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
