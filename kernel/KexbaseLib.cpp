@@ -14,6 +14,7 @@
 #include "kernel/records/DeviceType.h"
 #include "kernel/records/EmeItem.h"
 #include "kernel/records/KexalDoc.h"
+#include "kernel/records/NetRegister.h"
 #include "kernel/records/ObjectMenu.h"
 #include "kernel/records/ReceptionModesDlg.h"
 #include "kernel/records/TradaDoc.h"
@@ -126,6 +127,7 @@ void RegisterKexbaseResources() {
     AddSetDevModeTemplate(module);
     AddTradaPoznTemplate(module);
     AddObjectMenu(module);
+    module.AddStrings(NetRegisterStrings());
     ph::AddPresViewMenu(module);
     module.AddStrings(ph::PresViewStrings());
     module.AddStrings(ph::TimePresViewStrings());

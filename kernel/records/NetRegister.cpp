@@ -1,12 +1,14 @@
 #include "kernel/records/NetRegister.h"
 
+#include "framework/core/ByteFields.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/File.h"
+#include "framework/core/MessageService.h"
 #include "framework/core/Numbers.h"
 #include "framework/core/Path.h"
 #include "framework/core/String.h"
+#include "kernel/base/PhMessages.h"
 #include "kernel/base/PhModlMsg.h"
-#include "framework/core/ByteFields.h"
 
 #include <algorithm>
 #include <array>
@@ -17,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -441,7 +444,9 @@ uint16_t VillageUnit(const uint8_t* p) {
 
 } // namespace
 
-ImportResult TransformTxtsToDats(const char* folder) {
+namespace {
+
+ImportResult DoTransformTxtsToDats(const char* folder) {
     CFile nnText;
     if (!reg::OpenForReading(nnText, reg::TablePath(folder, "NN.TXT")))
         return ImportResult::missing;
@@ -465,7 +470,7 @@ ImportResult TransformTxtsToDats(const char* folder) {
     return ImportResult::done;
 }
 
-ImportResult GenerateVillagesFromDats(const char* folder) {
+ImportResult DoGenerateVillagesFromDats(const char* folder) {
     const CString nnPath = reg::TablePath(folder, "NN.DAT");
     CFile nnFile;
     if (!reg::OpenForReading(nnFile, nnPath)) return ImportResult::missing;
@@ -536,7 +541,7 @@ ImportResult GenerateVillagesFromDats(const char* folder) {
     return ImportResult::done;
 }
 
-ImportResult GenerateVuxFromVillages(const char* folder) {
+ImportResult DoGenerateVuxFromVillages(const char* folder) {
     const CString villagePath = reg::TablePath(folder, "VILLAGE.DAT");
     CFile villageFile;
     if (!reg::OpenForReading(villageFile, villagePath)) return ImportResult::missing;
@@ -584,6 +589,57 @@ ImportResult GenerateVuxFromVillages(const char* folder) {
     }
     vux.Commit();
     return ImportResult::done;
+}
+
+// A step's failure as its result, with the text for the user: a command must not have to catch.
+template <class Step> ImportResult Guarded(Step step, CString* pError) {
+    try {
+        return step();
+    } catch (const CException& e) {
+        if (pError) *pError = CString::FromUtf8(e.what());
+    } catch (const std::bad_alloc&) {
+        if (pError) *pError = "Out of memory";
+    }
+    return ImportResult::failed;
+}
+
+constexpr fw::StringResource kStrings[] = {
+    {reg::IDS_REG_IMPORT_FAILED, "Network register|The network register could not be imported: %s"},
+};
+
+} // namespace
+
+std::span<const fw::StringResource> NetRegisterStrings() {
+    return kStrings;
+}
+
+ImportResult TransformTxtsToDats(const char* folder, CString* pError) {
+    return Guarded([folder] { return DoTransformTxtsToDats(folder); }, pError);
+}
+
+ImportResult GenerateVillagesFromDats(const char* folder, CString* pError) {
+    return Guarded([folder] { return DoGenerateVillagesFromDats(folder); }, pError);
+}
+
+ImportResult GenerateVuxFromVillages(const char* folder, CString* pError) {
+    return Guarded([folder] { return DoGenerateVuxFromVillages(folder); }, pError);
+}
+
+ImportResult ImportNetworkRegister(const char* folder) {
+    using Step = ImportResult (*)(const char*, CString*);
+    const Step steps[] = {TransformTxtsToDats, GenerateVillagesFromDats, GenerateVuxFromVillages};
+    ImportResult result = ImportResult::done;
+    for (Step step : steps) {
+        CString error;
+        result = step(folder, &error);
+        if (result == ImportResult::failed) {
+            CString text;
+            text.Format(LoadChars(reg::IDS_REG_IMPORT_FAILED), static_cast<const char*>(error));
+            PropsMsg(text, MB_OK | MB_ICONEXCLAMATION);
+        }
+        if (result != ImportResult::done) break;
+    }
+    return result;
 }
 
 int GetGlobalIdViaKorvu(long lGlobalId, DTSPOL* pStation, NNPOL* pNetwork, const char* folder,

@@ -6,8 +6,8 @@
 // A missing input ends a step without a word. Every table is written beside its place and
 // renamed over it only when complete: a failure or a cancel (through the current progress sink)
 // leaves the old table as it was. A table that cannot be written, or an input table that is
-// damaged or too large for the tables' 32-bit offsets, gives a CFileException with a text for
-// the user.
+// damaged or too large for the tables' 32-bit offsets, fails the step (result `failed`, 0) with
+// a text for the user; nothing is thrown.
 //
 // VILLAGE.DAT, 84 bytes per village: 0 u16 unit number, 2 u16 village code, 4 name[64],
 // 68 i32 station count, 72 i32 network count, 76 u32 offset of the first station in DTS.DAT,
@@ -15,19 +15,26 @@
 // VUX.DAT, 520 bytes per unit: 0 u16 unit number, 2 u16 zero, 4 u32 village count (at most 128),
 // 8 128 x u32 offsets into VILLAGE.DAT (unused ones 0).
 
+#include "framework/core/Resources.h"
+#include "framework/core/String.h"
 #include "framework/core/WinTypes.h"
 #include "kernel/records/DtsPol.h"
 #include "kernel/records/NnPol.h"
 
+#include <span>
 #include <string_view>
 
 namespace reg {
 
 enum class ImportResult {
-    done,      // the step's tables are written
-    missing,   // its input is not there: nothing was changed
-    cancelled, // the user cancelled: nothing was changed
+    failed = 0, // a table could not be read or written: nothing was changed, the text tells why
+    done,       // the step's tables are written
+    missing,    // its input is not there: nothing was changed
+    cancelled,  // the user cancelled: nothing was changed
 };
+
+// "Network register|The network register could not be imported: %s"
+inline constexpr unsigned IDS_REG_IMPORT_FAILED = 22199;
 
 inline constexpr size_t kVillageSize = 84;
 inline constexpr size_t kVuxSize = 520;
@@ -42,14 +49,22 @@ bool ParseDtsLine(std::string_view line, DTSPOL& rec);
 
 } // namespace reg
 
+// The register's strings, texts in UTF-8.
+std::span<const fw::StringResource> NetRegisterStrings();
+
+// Each step gives the reason of a failure in *pError (when given).
 // Step 1: "NN.DAT" from "NN.TXT" and "DTS.DAT" from "DTS.TXT" in the folder ("%s\%s").
 // Without "NN.TXT" nothing is done; without "DTS.TXT" only "NN.DAT" is made.
-reg::ImportResult TransformTxtsToDats(const char* folder);
+reg::ImportResult TransformTxtsToDats(const char* folder, CString* pError = nullptr);
 // Step 2: "VILLAGE.DAT" from "NN.DAT" and "DTS.DAT" (missing "NN.DAT": nothing is done).
-reg::ImportResult GenerateVillagesFromDats(const char* folder);
+reg::ImportResult GenerateVillagesFromDats(const char* folder, CString* pError = nullptr);
 // Step 3: "VUX.DAT" from "VILLAGE.DAT" (missing: nothing is done). A unit of more than 128
 // villages goes on in a further unit record of the same number.
-reg::ImportResult GenerateVuxFromVillages(const char* folder);
+reg::ImportResult GenerateVuxFromVillages(const char* folder, CString* pError = nullptr);
+
+// The import of the program's command: the three steps in order on the folder, up to the first
+// that does not finish; a failure is shown with its reason. The result of the last step run.
+reg::ImportResult ImportNetworkRegister(const char* folder);
 
 // The first record with that global id in "NN.DAT" (bNetwork set) or "DTS.DAT" of the folder,
 // copied into *pNetwork or *pStation (either may be null); 2 for a network, 1 for a station, 0

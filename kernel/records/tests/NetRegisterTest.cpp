@@ -1,6 +1,9 @@
 #include "kernel/records/NetRegister.h"
 
 #include "framework/core/Exceptions.h"
+#include "framework/core/MessageService.h"
+#include "framework/core/Resources.h"
+#include "framework/testsupport/ScriptedMessages.h"
 #include "framework/testsupport/TempDir.h"
 #include "kernel/base/PhModlMsg.h"
 
@@ -420,22 +423,46 @@ TEST_F(NetRegister, CancelLeavesTheOldTable) {
     EXPECT_TRUE(NoTemporaryLeft());
 }
 
-TEST_F(NetRegister, DamagedTablesGiveAClearErrorAndKeepTheOldOnes) {
+TEST_F(NetRegister, DamagedTablesFailWithAClearTextAndKeepTheOldOnes) {
     WriteAll(dir.File("VILLAGE.DAT"), std::string(reg::kVillageSize + 10, '\0'));
     WriteAll(dir.File("VUX.DAT"), "old");
-    try {
-        GenerateVuxFromVillages(folder());
-        ADD_FAILURE() << "no error";
-    } catch (const CFileException& e) {
-        EXPECT_NE(std::string(e.what()).find("VILLAGE.DAT is damaged"), std::string::npos);
-    }
+    CString error;
+    EXPECT_EQ(GenerateVuxFromVillages(folder(), &error), reg::ImportResult::failed);
+    EXPECT_NE(error.ToUtf8().find("VILLAGE.DAT is damaged"), std::string::npos) << error.ToUtf8();
     EXPECT_EQ(ReadAll(dir.File("VUX.DAT")), Bytes({'o', 'l', 'd'}));
 
     WriteAll(dir.File("NN.DAT"), std::string(reg::kNnPolSize - 1, '\0'));
     WriteAll(dir.File("VILLAGE.DAT"), "old");
-    EXPECT_THROW(GenerateVillagesFromDats(folder()), CFileException);
+    EXPECT_EQ(GenerateVillagesFromDats(folder()), reg::ImportResult::failed);
     EXPECT_EQ(ReadAll(dir.File("VILLAGE.DAT")), Bytes({'o', 'l', 'd'}));
     EXPECT_TRUE(NoTemporaryLeft());
+}
+
+// A table that cannot be written fails its step; the import stops there and says why.
+TEST_F(NetRegister, ImportStopsAtAFailedStepAndShowsTheReason) {
+    fw::test::ScriptedMessages messages;
+    fw::RegisterResourceModule("NetRegisterTest").AddStrings(NetRegisterStrings());
+    struct Unregister {
+        ~Unregister() { fw::UnregisterResourceModule("NetRegisterTest"); }
+    } unregister;
+    WriteAll(dir.File("NN.TXT"), At("1001 3 12 0815001", 28, "Ves") + "\n");
+    // Where the new village table would be written lies a folder.
+    std::filesystem::create_directory(dir.File("VILLAGE.DAT.~new"));
+    messages.Answer(IDOK);
+    EXPECT_EQ(ImportNetworkRegister(folder()), reg::ImportResult::failed);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().CaptionUtf8(), "Network register");
+    const std::string text = messages.Last().TextUtf8();
+    EXPECT_EQ(text.rfind("The network register could not be imported: ", 0), 0u) << text;
+    EXPECT_NE(text.find("VILLAGE.DAT.~new"), std::string::npos) << text;
+    EXPECT_TRUE(std::filesystem::exists(dir.File("NN.DAT"))); // step 1 went through
+    EXPECT_FALSE(std::filesystem::exists(dir.File("VILLAGE.DAT")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("VUX.DAT"))); // step 3 did not run
+
+    std::filesystem::remove(dir.File("VILLAGE.DAT.~new"));
+    EXPECT_EQ(ImportNetworkRegister(folder()), reg::ImportResult::done);
+    EXPECT_TRUE(std::filesystem::exists(dir.File("VUX.DAT")));
+    EXPECT_EQ(messages.Count(), 1u);
 }
 
 TEST_F(NetRegister, TablesBeyondTheirOffsetsAreRefusedUnread) {
@@ -443,12 +470,14 @@ TEST_F(NetRegister, TablesBeyondTheirOffsetsAreRefusedUnread) {
     constexpr uintmax_t kFiveGiB = 5ull << 30;
     WriteAll(dir.File("VILLAGE.DAT"), "");
     std::filesystem::resize_file(dir.File("VILLAGE.DAT"), kFiveGiB);
-    EXPECT_THROW(GenerateVuxFromVillages(folder()), CFileException);
+    EXPECT_EQ(GenerateVuxFromVillages(folder()), reg::ImportResult::failed);
     EXPECT_FALSE(std::filesystem::exists(dir.File("VUX.DAT")));
 
     WriteAll(dir.File("NN.DAT"), "");
     std::filesystem::resize_file(dir.File("NN.DAT"), kFiveGiB);
-    EXPECT_THROW(GenerateVillagesFromDats(folder()), CFileException);
+    CString error;
+    EXPECT_EQ(GenerateVillagesFromDats(folder(), &error), reg::ImportResult::failed);
+    EXPECT_NE(error.ToUtf8().find("4 GB"), std::string::npos) << error.ToUtf8();
     EXPECT_EQ(std::filesystem::file_size(dir.File("VILLAGE.DAT")), kFiveGiB);
     EXPECT_TRUE(NoTemporaryLeft());
 }
