@@ -66,8 +66,8 @@ void RunSerialAnswers(std::span<const uint8_t> in) {
     };
     hw::SetSerialPortMaker([port] { return port; });
     // Time runs 50 ms per look at the clock: pauses and time-outs pass at once.
-    uint32_t now = 0;
-    hw::SetHourClock([&now] { return now += 50; });
+    uint64_t now = 0;
+    hw::SetTimeoutClock([&now] { return now += 50; });
     {
         CHwComInfo com;
         com.m_nRepeat = 2;
@@ -85,7 +85,7 @@ void RunSerialAnswers(std::span<const uint8_t> in) {
             com.Close();
         }
     }
-    hw::SetHourClock({});
+    hw::SetTimeoutClock({});
     hw::SetSerialPortMaker({});
 }
 

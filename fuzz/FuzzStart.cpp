@@ -23,6 +23,7 @@ public:
     int Show(const CString&, const CString&, unsigned style) override {
         return fw::LayoutOfMessageBox(style).defaultButton;
     }
+    void Beep(unsigned) override {}
 };
 
 struct Folder {
@@ -83,7 +84,7 @@ void StartFuzzing() {
 const std::vector<Target>& AllTargets() {
     static const std::vector<Target> all = [] {
         std::vector<Target> out;
-        for (auto family : {ArchiveTargets, FileTargets, CommTargets}) {
+        for (auto family : {ArchiveTargets, FileTargets, ObjectFileTargets, CommTargets}) {
             for (Target& t : family()) out.push_back(std::move(t));
         }
         return out;

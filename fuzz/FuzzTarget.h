@@ -23,9 +23,10 @@ struct Target {
     std::function<std::vector<Bytes>()> seeds;
 };
 
-// The targets of each family (ArchiveFuzz.cpp, FileFuzz.cpp, CommFuzz.cpp).
+// The targets of each family (ArchiveFuzz.cpp, FileFuzz.cpp, ObjectFileFuzz.cpp, CommFuzz.cpp).
 std::vector<Target> ArchiveTargets();
 std::vector<Target> FileTargets();
+std::vector<Target> ObjectFileTargets();
 std::vector<Target> CommTargets();
 // All of them; null for an unknown name.
 const std::vector<Target>& AllTargets();
