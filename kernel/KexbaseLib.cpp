@@ -124,6 +124,7 @@ void RegisterKexbaseResources() {
     module.AddStrings(HwPalmInfoStrings());
     module.AddStrings(EmeItemStrings());
     module.AddStrings(ZuviDocStrings());
+    module.AddStrings(DeviceTypeStrings());
     AddSetDevModeTemplate(module);
     AddTradaPoznTemplate(module);
     AddObjectMenu(module);
@@ -150,7 +151,8 @@ void RegisterKexbaseResources() {
     AddFourierWindowTemplate(module);
 }
 
-// The kernel's run-time classes whose names reach object files.
+// The kernel's run-time classes whose names reach object files. Device types are never stored
+// and stay out: a file naming one would add a type to the table.
 void RegisterKexbaseClasses() {
     fw::RegisterFrameworkClasses();
     fw::RegisterClasses({
@@ -186,7 +188,6 @@ void RegisterKexbaseClasses() {
         RUNTIME_CLASS(CGrPanel),
         RUNTIME_CLASS(CGraph),
         RUNTIME_CLASS(CSignal),
-        RUNTIME_CLASS(CDeviceType),
         RUNTIME_CLASS(CKexalDoc),
         RUNTIME_CLASS(CEmeItem),
         RUNTIME_CLASS(CTradaDoc),

@@ -4,6 +4,7 @@
 
 #include "framework/core/Registry.h"
 #include "framework/core/Resources.h"
+#include "framework/gui/CommandLineInfo.h"
 #include "framework/gui/DocTemplate.h"
 #include "framework/gui/FileDialog.h"
 #include "framework/gui/FrameWnd.h"
@@ -76,6 +77,9 @@ CWinApp::CWinApp(const char* lpszAppName) {
         lpszAppName ? CString(lpszAppName) : fw::FromQString(QCoreApplication::applicationName());
     m_pszAppName = m_strAppName.c_str();
     m_pszProfileName = m_pszAppName;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+        m_arguments.push_back(CString::FromUtf8(arguments[i].toStdString()));
     auto trigger = std::make_unique<IdleTrigger>(this);
     QCoreApplication::instance()->installEventFilter(trigger.get());
     m_idle = std::move(trigger);
@@ -106,8 +110,11 @@ int CWinApp::ExitInstance() {
 
 int CWinApp::Run() {
     if (!InitInstance()) {
-        ExitInstance();
-        return 1;
+        if (m_pMainWnd && m_pMainWnd->m_hWnd) m_pMainWnd->DestroyWindow();
+        m_pMainWnd = nullptr;
+        const int code = ExitInstance();
+        fw::FlushDestroyedWindows();
+        return code;
     }
     if (m_pMainWnd && m_pMainWnd->m_hWnd) QApplication::exec();
     const int code = ExitInstance();
@@ -131,6 +138,30 @@ void CWinApp::RequestIdle() {
         m_bIdlePending = false;
         OnIdle(0);
     });
+}
+
+// --- command line ---
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
+    for (std::size_t i = 0; i < m_arguments.size(); ++i) {
+        const CString& argument = m_arguments[i];
+        const bool flag = !argument.IsEmpty() && (argument[0] == '-' || argument[0] == '/');
+        const BOOL last = i + 1 == m_arguments.size();
+        rCmdInfo.ParseParam(flag ? argument.c_str() + 1 : argument.c_str(), flag, last);
+    }
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo) {
+    switch (rCmdInfo.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+        OnFileNew();
+        return m_pMainWnd != nullptr;
+    case CCommandLineInfo::FileOpen:
+        return OpenDocumentFile(rCmdInfo.m_strFileName) != nullptr;
+    case CCommandLineInfo::FileNothing:
+        break;
+    }
+    return TRUE;
 }
 
 // --- profile ---

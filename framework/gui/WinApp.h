@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class CCommandLineInfo;
 class CDocTemplate;
 class CRecentFileList;
 class CWnd;
@@ -25,8 +26,10 @@ public:
     ~CWinApp() override;
 
     virtual BOOL InitInstance();
+    // The process exit code.
     virtual int ExitInstance();
-    // InitInstance, the event loop while there is a main window, ExitInstance.
+    // InitInstance, the event loop while there is a main window, ExitInstance; ExitInstance's
+    // result. When InitInstance fails, its main window (if any) goes and ExitInstance follows.
     virtual int Run();
     // The idle pass: the main frame's bars (and the active child's). TRUE for more idle work.
     virtual BOOL OnIdle(LONG lCount);
@@ -39,6 +42,17 @@ public:
     CString m_lpCmdLine;
     // Pages print preview shows at once (0: its own choice).
     UINT m_nNumPreviewPages = 0;
+    // The command line's parameters after the program's name, as system text (from the
+    // application object's arguments; a test may set its own before ParseCommandLine).
+    std::vector<CString> m_arguments;
+
+    // Hands every parameter to rCmdInfo.ParseParam: one beginning with "-" or "/" as a flag
+    // without that character, the last one with bLast set.
+    void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+    // Carries out the shell command: FileNew a new document of the first template (FALSE only
+    // when there is no main window), FileOpen the named file (FALSE when it could not be opened),
+    // FileNothing nothing.
+    BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
 
     // Profile in the current user's registry root.
     void SetRegistryKey(const char* lpszRegistryKey);

@@ -1,11 +1,12 @@
 // Documents and views through the template: a new document's title, the views of a document
 // and UpdateAllViews, the end of a document with its last frame, asking before a modified
-// document closes, and saving and opening through Serialize.
+// document closes, saving and opening through Serialize, and the command line's shell command.
 
 #include "FrameFixture.h"
 
 #include "framework/core/DC.h"
 #include "framework/core/File.h"
+#include "framework/gui/CommandLineInfo.h"
 #include "framework/gui/DocTemplate.h"
 #include "framework/gui/ScrollView.h"
 #include "framework/testsupport/ScriptedDialogs.h"
@@ -14,6 +15,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace fwtest;
 
@@ -228,4 +231,107 @@ TEST_F(DocView, FileOpenAsksWithTheTemplatesFileTypes) {
     dialogs.CancelFile();
     EXPECT_TRUE(SendCommand(ID_FILE_OPEN)); // cancelled: nothing more opens
     EXPECT_EQ(program.Main()->MDIChildren().size(), 1u);
+}
+
+namespace {
+
+struct CommandLineCase {
+    std::vector<const char*> arguments;
+    CCommandLineInfo::ShellCommand command;
+    const char* file;
+    BOOL embedded;
+    BOOL automated;
+};
+
+} // namespace
+
+TEST(CommandLine, FlagsAndTheFirstPlainParameterFillTheInfo) {
+    const CommandLineCase cases[] = {
+        {{}, CCommandLineInfo::FileNew, "", FALSE, FALSE},
+        {{"a.kme"}, CCommandLineInfo::FileOpen, "a.kme", FALSE, FALSE},
+        {{"a.kme", "b.kme"}, CCommandLineInfo::FileOpen, "a.kme", FALSE, FALSE},
+        {{"-Embedding"}, CCommandLineInfo::FileNew, "", TRUE, FALSE},
+        {{"/automation", "a.kme"}, CCommandLineInfo::FileOpen, "a.kme", FALSE, TRUE},
+        {{"-x", "/tmp/a.kme"}, CCommandLineInfo::FileNew, "", FALSE, FALSE},
+        {{"-"}, CCommandLineInfo::FileNew, "", FALSE, FALSE},
+    };
+    for (const CommandLineCase& c : cases) {
+        SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments[0]);
+        CTestApp app;
+        app.m_arguments.assign(c.arguments.begin(), c.arguments.end());
+        CCommandLineInfo info;
+        app.ParseCommandLine(info);
+        EXPECT_EQ(info.m_nShellCommand, c.command);
+        EXPECT_STREQ(info.m_strFileName, c.file);
+        EXPECT_EQ(info.m_bRunEmbedded, c.embedded);
+        EXPECT_EQ(info.m_bRunAutomated, c.automated);
+    }
+}
+
+TEST(CommandLine, ParametersReachTheInfoAsFlagsOrPlainAndTheLastIsMarked) {
+    // What a program's own info sees.
+    struct RecordingInfo : CCommandLineInfo {
+        void ParseParam(const char* param, BOOL flag, BOOL last) override {
+            seen.push_back(std::string(flag ? "flag " : "plain ") + param + (last ? " last" : ""));
+        }
+        std::vector<std::string> seen;
+    };
+    CTestApp app;
+    app.m_arguments = {"-on", "/ODD", "Objekt 7", "-"};
+    RecordingInfo info;
+    app.ParseCommandLine(info);
+    const std::vector<std::string> expected = {"flag on", "flag ODD", "plain Objekt 7",
+                                               "flag  last"};
+    EXPECT_EQ(info.seen, expected);
+}
+
+TEST_F(DocView, ShellCommandOpensTheNamedFileOrFails) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const CString path = CString::FromUtf8(dir.filePath("two.tst").toStdString());
+    doc->m_value = 7;
+    ASSERT_TRUE(doc->DoSave(path));
+    doc->OnCloseDocument();
+
+    CCommandLineInfo open;
+    open.m_nShellCommand = CCommandLineInfo::FileOpen;
+    open.m_strFileName = path;
+    EXPECT_TRUE(program.app.ProcessShellCommand(open));
+    auto* opened = dynamic_cast<CTestDoc*>(program.Main()->MDIGetActive()->GetActiveDocument());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->m_value, 7);
+
+    fw::test::ScriptedMessages messages;
+    messages.Answer(IDOK);
+    open.m_strFileName = CString::FromUtf8(dir.filePath("missing.tst").toStdString());
+    EXPECT_FALSE(program.app.ProcessShellCommand(open));
+    EXPECT_EQ(messages.Count(), 1u);
+
+    const int alive = CTestDoc::s_alive;
+    CCommandLineInfo nothing;
+    nothing.m_nShellCommand = CCommandLineInfo::FileNothing;
+    EXPECT_TRUE(program.app.ProcessShellCommand(nothing));
+    EXPECT_EQ(CTestDoc::s_alive, alive);
+    CCommandLineInfo fileNew;
+    EXPECT_TRUE(program.app.ProcessShellCommand(fileNew));
+    EXPECT_EQ(CTestDoc::s_alive, alive + 1);
+}
+
+TEST(WinAppRun, AFailedStartEndsWithTheExitStepsCodeAndWithoutItsMainWindow) {
+    struct FailingApp : CWinApp {
+        FailingApp() : CWinApp("KexTest") {}
+        BOOL InitInstance() override {
+            auto* frame = new CMDIFrameWnd;
+            if (frame->LoadFrame(IDR_MAINFRAME)) m_pMainWnd = frame;
+            return FALSE;
+        }
+        int ExitInstance() override {
+            mainAtExit = m_pMainWnd;
+            return 3;
+        }
+        CWnd* mainAtExit = reinterpret_cast<CWnd*>(1);
+    };
+    FailingApp app;
+    EXPECT_EQ(app.Run(), 3);
+    EXPECT_EQ(app.mainAtExit, nullptr);
 }

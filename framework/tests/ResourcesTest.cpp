@@ -1,6 +1,9 @@
 #include "framework/core/Resources.h"
 
+#include "framework/core/DynLinkLibrary.h"
+
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -144,3 +147,14 @@ TEST_F(ResourceChainTest, TypedKindsAreSearchedApartFromEachOther) {
 }
 
 } // namespace
+
+TEST(DynLinkLibrary, ItsModuleIsInTheChainWhileTheLibraryObjectLives) {
+    auto library = std::make_unique<CDynLinkLibrary>("TestLibraryObject");
+    library->Module().AddString(900001, "library");
+    EXPECT_EQ(Text(900001), "library");
+    EXPECT_EQ(fw::FindResourceModule("TestLibraryObject"), &library->Module());
+    library.reset();
+    EXPECT_EQ(fw::FindResourceModule("TestLibraryObject"), nullptr);
+    CString text;
+    EXPECT_FALSE(fw::LoadResString(900001, text));
+}

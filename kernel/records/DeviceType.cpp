@@ -2,6 +2,7 @@
 
 #include "framework/core/Archive.h"
 
+#include <algorithm>
 #include <array>
 
 IMPLEMENT_SERIAL(CDeviceType, CObject, 0)
@@ -20,6 +21,15 @@ DeviceTypeTable& Table() {
 
 // The variant codes of a type that sets none: "None" and "Unknown".
 constexpr int32_t kBaseVariants[] = {0, 1};
+
+constexpr fw::StringResource kStrings[] = {
+    {IDS_DEVTYPE_TABLE_FULL,
+     "Device types|Library %s: the device type %d was not registered, the table is full."},
+    {IDS_DEVTYPE_NUMBER_TAKEN, "Device types|Library %s: the device type %d was not registered, "
+                               "another library has registered that number."},
+    {IDS_PLUGIN_CLASSES_TAKEN, "Device types|Library %s was not started: the name of one of its "
+                               "classes is taken by another library."},
+};
 
 } // namespace
 
@@ -77,6 +87,20 @@ int GetDeviceTypeIndex(int32_t typeId) {
 CDeviceType* GetDeviceType(int32_t typeId) {
     const int index = GetDeviceTypeIndex(typeId);
     return index < 0 ? nullptr : GetDeviceTypeViaIndex(index);
+}
+
+bool RemoveDeviceType(const CDeviceType* type) {
+    DeviceTypeTable& table = Table();
+    const auto end = table.types.begin() + table.count;
+    const auto it = std::find(table.types.begin(), end, type);
+    if (type == nullptr || it == end) return false;
+    std::copy(it + 1, end, it);
+    table.types[static_cast<size_t>(--table.count)] = nullptr;
+    return true;
+}
+
+std::span<const fw::StringResource> DeviceTypeStrings() {
+    return kStrings;
 }
 
 namespace fw::test {

@@ -1,12 +1,15 @@
 #pragma once
 // CDeviceType: one recorder model or family served by a plug-in, and the kernel's table of the
 // registered types. A plug-in's load function creates its one type object; the constructor
-// appends it to the table (construction order, never removed, not owned by the table).
+// appends it to the table (construction order, not owned by the table). The plug-in's end takes
+// it out of the table (RemoveDeviceType) before deleting it.
 
 #include "framework/core/Object.h"
+#include "framework/core/Resources.h"
 #include "framework/core/String.h"
 
 #include <cstdint>
+#include <span>
 
 // Permanent type ids (stored in object files and sent by the recorders).
 inline constexpr int32_t DEVTYPE_QUMAR = 8;
@@ -83,6 +86,16 @@ CDeviceType* GetDeviceTypeViaIndex(int index);
 int GetDeviceTypeIndex(int32_t typeId);
 // First registered type with that id, or null.
 CDeviceType* GetDeviceType(int32_t typeId);
+// Takes the type out of the table; the types after it move up one place. False when it is not
+// listed. The object itself is left to its owner.
+bool RemoveDeviceType(const CDeviceType* type);
+
+// Messages of a plug-in library whose start could not register what it brings (caption "|" text;
+// %s the library's name, %d the device type number).
+inline constexpr unsigned IDS_DEVTYPE_TABLE_FULL = 22290;
+inline constexpr unsigned IDS_DEVTYPE_NUMBER_TAKEN = 22291;
+inline constexpr unsigned IDS_PLUGIN_CLASSES_TAKEN = 22292;
+std::span<const fw::StringResource> DeviceTypeStrings();
 
 namespace fw::test {
 // Empties the device-type table (tests only; the objects are not deleted).

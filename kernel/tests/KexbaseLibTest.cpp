@@ -1,8 +1,10 @@
 // The kernel's start and end: what is current after the start (the application-service object,
 // the status-bar sink, a clean environment), and that the end deletes the kernel's own objects
-// only, whatever sink an operation left current.
+// only, whatever sink an operation left current; which classes files can name.
 
 #include "kernel/KexbaseLib.h"
+#include "framework/core/Exceptions.h"
+#include "framework/core/ObArray.h"
 #include "framework/core/Resources.h"
 #include "framework/gui/Menu.h"
 #include "framework/testsupport/TempDir.h"
@@ -13,6 +15,7 @@
 #include "kernel/base/PhStatModlMsg.h"
 #include "kernel/base/PhUpgradeLevel.h"
 #include "kernel/records/DeviceType.h"
+#include "kernel/testsupport/PhArchiveBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -109,5 +112,17 @@ TEST_F(KexbaseLibTest, RecordDocumentsViewsAndFramesAreKnownByName) {
         std::unique_ptr<CObject> made(cls->CreateObject());
         EXPECT_NE(made, nullptr) << name;
     }
+    KexbaseEnd();
+}
+
+TEST_F(KexbaseLibTest, AFileNamingADeviceTypeIsAReadErrorAndAddsNoType) {
+    KexbaseStart();
+    // An object array whose one element names the device-type class.
+    phtest::ByteBuilder bytes;
+    bytes.U16(1).NewClass("CDeviceType");
+    CObArray array;
+    EXPECT_THROW(phtest::LoadSerialized(array, bytes.bytes), CArchiveException);
+    EXPECT_EQ(array.GetSize(), 0);
+    EXPECT_EQ(GetDeviceTypeCount(), 0);
     KexbaseEnd();
 }

@@ -54,6 +54,30 @@ TEST_F(DeviceTypeTest, TypesAreKeptInConstructionOrderAndTheFirstOfAnIdWins) {
     EXPECT_EQ(GetDeviceTypeCount(), 3);
 }
 
+TEST_F(DeviceTypeTest, RemovedTypeLeavesTheTableAndTheOthersKeepTheirOrder) {
+    CDeviceType* brixo = Make(DEVTYPE_BRIXO);
+    CDeviceType* kvt = Make(DEVTYPE_KVT);
+    CDeviceType* zukor = Make(DEVTYPE_ZUKOR);
+    EXPECT_TRUE(RemoveDeviceType(kvt));
+    ASSERT_EQ(GetDeviceTypeCount(), 2);
+    EXPECT_EQ(GetDeviceTypeViaIndex(0), brixo);
+    EXPECT_EQ(GetDeviceTypeViaIndex(1), zukor);
+    EXPECT_EQ(GetDeviceTypeViaIndex(2), nullptr);
+    EXPECT_EQ(GetDeviceType(DEVTYPE_KVT), nullptr);
+    EXPECT_EQ(GetDeviceTypeIndex(DEVTYPE_ZUKOR), 1);
+    // Not listed (any more), or none: nothing changes.
+    EXPECT_FALSE(RemoveDeviceType(kvt));
+    EXPECT_FALSE(RemoveDeviceType(nullptr));
+    EXPECT_EQ(GetDeviceTypeCount(), 2);
+    // The freed place takes a new type at the end.
+    CDeviceType* qumar = Make(DEVTYPE_QUMAR);
+    EXPECT_EQ(GetDeviceTypeViaIndex(2), qumar);
+    EXPECT_TRUE(RemoveDeviceType(zukor));
+    EXPECT_TRUE(RemoveDeviceType(brixo));
+    EXPECT_TRUE(RemoveDeviceType(qumar));
+    EXPECT_EQ(GetDeviceTypeCount(), 0);
+}
+
 TEST_F(DeviceTypeTest, NewTypeHasTheStatedDefaults) {
     const CDeviceType* type = Make(0);
     EXPECT_EQ(type->m_nTypeId, 0);
