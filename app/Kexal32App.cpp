@@ -71,6 +71,11 @@ int Kexal32App::End() {
         messages_.reset();
     }
     if (kernelStarted_) {
+        EndWolbyLib();
+        EndQumarLib();
+        EndZukorLib();
+        EndKvtLib();
+        EndBrixoLib();
         KexbaseEnd();
         kernelStarted_ = false;
     }

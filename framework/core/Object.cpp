@@ -66,6 +66,10 @@ CObject* CRuntimeClass::CreateObject(const char* lpszClassName) {
 namespace fw {
 
 void RegisterClasses(std::initializer_list<const CRuntimeClass*> classes) {
+    RegisterClasses(std::span<const CRuntimeClass* const>(classes.begin(), classes.size()));
+}
+
+void RegisterClasses(std::span<const CRuntimeClass* const> classes) {
     Registry& r = TheRegistry();
     std::lock_guard lock(r.mutex);
     // Check the whole list first, so that a conflict registers nothing.

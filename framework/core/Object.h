@@ -17,6 +17,7 @@
 // Class names and schemas that reach a file are part of the file format.
 
 #include <initializer_list>
+#include <span>
 
 class CArchive;
 class CObject;
@@ -121,6 +122,7 @@ namespace fw {
 // again is harmless; a name already taken by another class throws CException and registers none
 // of the list.
 void RegisterClasses(std::initializer_list<const CRuntimeClass*> classes);
+void RegisterClasses(std::span<const CRuntimeClass* const> classes);
 
 // The framework's own serialisable classes (CObArray, CByteArray, CWordArray, CDWordArray).
 void RegisterFrameworkClasses();

@@ -1,4 +1,14 @@
 #pragma once
+// Qumar's plug-in library (Kexqumar): its load function, which the program calls once at
+// start in the device-type table's order, and its end, which the program calls after the
+// application's exit step.
 
-// Called by the program once at start, in the device-type table's order; registers the plug-in.
+#include "plugins/timeseries/StoredClasses.h"
+
+#include <span>
+
 void LoadQumarLib();
+void EndQumarLib();
+
+// The classes whose names the library's records carry in object files.
+std::span<const ts::StoredClass> QumarStoredClasses();
