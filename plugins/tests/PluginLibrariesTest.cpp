@@ -9,7 +9,7 @@
 #include "framework/testsupport/ScriptedMessages.h"
 #include "kernel/KexbaseLib.h"
 #include "kernel/records/DeviceType.h"
-#include "kernel/records/ObjectWindowMenus.h"
+#include "kernel/records/SharedWindowMenus.h"
 #include "kernel/testsupport/MenuShape.h"
 #include "kernel/testsupport/PhArchiveBytes.h"
 #include "plugins/brixo/BrixoDevice.h"

@@ -3,7 +3,7 @@
 // own menu (graph or signal commands) second, then the view, settings, windows and help menus,
 // the five shared ones under the library's titles.
 
-#include "kernel/records/ObjectWindowMenus.h"
+#include "kernel/records/SharedWindowMenus.h"
 
 #include <span>
 

@@ -1,4 +1,4 @@
-#include "kernel/records/ObjectWindowMenus.h"
+#include "kernel/records/SharedWindowMenus.h"
 
 #include "kernel/testsupport/MenuShape.h"
 
@@ -8,7 +8,7 @@ namespace {
 
 using kextest::MenuShape;
 
-TEST(ObjectWindowMenus, OutlineLinesNestByDepth) {
+TEST(SharedWindowMenus, OutlineLinesNestByDepth) {
     const kex::MenuLine lines[] = {
         {0, 1, "a"},    {0, 0, nullptr}, {0, 0, "Sub"},   {1, 2, "b"},
         {1, 0, "Deep"}, {2, 3, "c"},     {1, 0, nullptr}, {1, 4, "d"},
@@ -19,7 +19,7 @@ TEST(ObjectWindowMenus, OutlineLinesNestByDepth) {
     EXPECT_EQ(MenuShape(kex::MenuFromOutline("Empty", {})), "Empty()");
 }
 
-TEST(ObjectWindowMenus, FiveSharedMenusUnderTheWindowsTitles) {
+TEST(SharedWindowMenus, FiveSharedMenusUnderTheWindowsTitles) {
     const auto menus =
         kex::SharedWindowMenus({"O&bject", "&Display", "&Setup", "&Windows", "&Help"});
     ASSERT_EQ(menus.size(), 5u);

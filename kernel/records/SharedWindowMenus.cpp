@@ -1,4 +1,4 @@
-#include "kernel/records/ObjectWindowMenus.h"
+#include "kernel/records/SharedWindowMenus.h"
 
 #include <algorithm>
 
