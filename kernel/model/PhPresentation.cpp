@@ -90,11 +90,29 @@ int CPhPresentation::ReAllocMem(DWORD samples, DWORD changes) {
 
 void CPhPresentation::SaveCmtsToDisk(const char* path) const {
     CFile file;
-    if (!path || !file.Open(path, CFile::modeReadWrite | CFile::shareDenyWrite)) return;
+    if (!path || !file.OpenLocked(path, CFile::modeReadWrite)) return;
+    try {
+        SaveCmtsToDisk(file);
+        file.Close();
+    } catch (const CFileException&) {
+        file.Abort();
+    }
+}
+
+void CPhPresentation::SaveCmtsToDisk(CFile& file) const {
     for (int i = 0; i < GetValueCount(); ++i) {
         if (const CPhValue* value = GetValue(i)) value->SaveCmtsToDisk(&file);
     }
-    file.Close();
+}
+
+bool CPhPresentation::CmtsLieWithin(uint64_t from, uint64_t to) const {
+    for (int i = 0; i < GetValueCount(); ++i) {
+        const CPhValue* value = GetValue(i);
+        if (!value || value->GetCmtFilePos() == 0) continue;
+        const uint64_t at = value->GetCmtFilePos();
+        if (at < from || at > to || to - at < value->GetCmtDiskSize()) return false;
+    }
+    return true;
 }
 
 // --- Items

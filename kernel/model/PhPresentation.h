@@ -73,9 +73,13 @@ public:
                  DWORD reserve2);
     // CPhValue::ReAllocMem on every value in order; 0 at the first failure, else 1.
     int ReAllocMem(DWORD samples, DWORD changes);
-    // Opens the object file (never creates it) and lets every value rewrite its comment in place;
-    // nothing when the file cannot be opened.
+    // Opens the object file (never creates it) under a lock for writing and lets every value
+    // rewrite its comment in place; nothing when the file cannot be opened.
     void SaveCmtsToDisk(const char* path) const;
+    // The same in a file the caller holds; file errors come as CFileException.
+    void SaveCmtsToDisk(CFile& file) const;
+    // Whether every value's comment that lies in a file lies within [from, to).
+    bool CmtsLieWithin(uint64_t from, uint64_t to) const;
     void Serialize(CArchive& ar) override;
 
     // --- Items. Add* take ownership and create the list when it is missing; they return the

@@ -165,6 +165,9 @@ public:
     // Writes the comment (and, for a bit set, the bit names behind it) at the comment's file
     // position; nothing when that position is 0. File errors come as CFileException.
     void SaveCmtsToDisk(CFile* file) const;
+    // The comment's file position (0: not in a file) and how many bytes SaveCmtsToDisk writes.
+    uint64_t GetCmtFilePos() const { return m_dwCmtFilePos; }
+    size_t GetCmtDiskSize() const;
 
     // --- Painting (PhValuePaint.h/.cpp) into paint->rect. `schemeValue` is the current colour
     // scheme's "Value" colour (GetPhColor(33)); bit lines always use it, the others with the

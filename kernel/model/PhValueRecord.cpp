@@ -132,6 +132,10 @@ constexpr DWORD kNoChangePos = 0xFFFFFFFF;
 
 } // namespace
 
+size_t CPhValue::GetCmtDiskSize() const {
+    return ph::ValueTailSize(m_dwFlags) - ph::kValueTailNumbersSize;
+}
+
 void CPhValue::SaveCmtsToDisk(CFile* file) const {
     if (!file || m_dwCmtFilePos == 0) return;
     // The comment and bit names open the stored tail: encode it and write that much of it.

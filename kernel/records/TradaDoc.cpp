@@ -16,6 +16,7 @@
 #include "kernel/records/DeviceType.h"
 #include "kernel/records/TimeTradaView.h"
 #include "kernel/records/TradaPoznDlg.h"
+#include "kernel/records/ZuviDoc.h"
 
 #include <algorithm>
 #include <cstring>
@@ -246,35 +247,45 @@ void CTradaDoc::PrintPozn(int style) {
 }
 
 bool CTradaDoc::WritePoznInPlace() {
-    if (m_nDataOffset <= 0 || m_strNodePath.IsEmpty()) return false;
-    CFile file;
-    if (!file.Open(m_strNodePath,
-                   CFile::modeReadWrite | CFile::shareExclusive | CFile::typeBinary)) {
-        return false;
-    }
-    try {
-        if (static_cast<uint64_t>(m_nDataOffset) + TRADA_POZN_SIZE > file.GetLength()) {
-            file.Close();
+    auto* object = dynamic_cast<CZuviDoc*>(m_pManagerDoc);
+    if (m_nDataOffset <= 0 || !object) return false;
+    m_szPozn[TRADA_POZN_MAX_TEXT] = 0;
+    const bool written =
+        object->WriteRecordInPlace(this, [&](CFile& file, uint32_t block, uint32_t size) {
+            const uint64_t at = static_cast<uint64_t>(m_nDataOffset);
+            if (at < uint64_t{block} + EMEDOC_BLOCK_HEAD_SIZE ||
+                at + TRADA_POZN_SIZE > uint64_t{block} + size) {
+                return false;
+            }
+            // Only over the comment this document knows is there.
+            char there[TRADA_POZN_SIZE];
+            file.Seek(static_cast<int64_t>(at), CFile::begin);
+            if (file.Read(there, TRADA_POZN_SIZE) != TRADA_POZN_SIZE ||
+                std::memcmp(there, m_szPoznStored, TRADA_POZN_SIZE) != 0) {
+                return false;
+            }
+            file.Seek(static_cast<int64_t>(at), CFile::begin);
+            file.Write(m_szPozn, TRADA_POZN_SIZE);
+            return true;
+        });
+    if (written) std::memcpy(m_szPoznStored, m_szPozn, TRADA_POZN_SIZE);
+    return written;
+}
+
+void CTradaDoc::SaveCmtsInPlace(const CPhPresentation& pres) {
+    auto* object = dynamic_cast<CZuviDoc*>(m_pManagerDoc);
+    const bool written = object && object->WriteRecordInPlace(this, [&](CFile& file, uint32_t block,
+                                                                        uint32_t size) {
+        if (!pres.CmtsLieWithin(uint64_t{block} + EMEDOC_BLOCK_HEAD_SIZE, uint64_t{block} + size)) {
             return false;
         }
-        // Only over the comment this document knows is there.
-        char there[TRADA_POZN_SIZE];
-        file.Seek(m_nDataOffset, CFile::begin);
-        if (file.Read(there, TRADA_POZN_SIZE) != TRADA_POZN_SIZE ||
-            std::memcmp(there, m_szPoznStored, TRADA_POZN_SIZE) != 0) {
-            file.Close();
-            return false;
-        }
-        file.Seek(m_nDataOffset, CFile::begin);
-        m_szPozn[TRADA_POZN_MAX_TEXT] = 0;
-        file.Write(m_szPozn, TRADA_POZN_SIZE);
-        file.Close();
-    } catch (const CFileException&) {
-        file.Abort();
-        return false;
-    }
-    std::memcpy(m_szPoznStored, m_szPozn, TRADA_POZN_SIZE);
-    return true;
+        pres.SaveCmtsToDisk(file);
+        return true;
+    });
+    if (written) return;
+    CString text;
+    text.Format(LoadChars(IDS_TRADA_POZN_NOT_WRITTEN), static_cast<const char*>(m_strNodePath));
+    PropsMsg(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CTradaDoc::OnOpenPozn() {

@@ -12,6 +12,7 @@
 //   size    information block (nothing when the size is 0 or less)
 
 #include "framework/core/String.h"
+#include "kernel/model/PhCmtsStore.h"
 #include "kernel/records/KexalDoc.h"
 
 #include <cstdint>
@@ -44,7 +45,7 @@ inline constexpr unsigned IDS_TRADA_POZN_NOT_WRITTEN = 22198;
 inline constexpr uint16_t TRADA_OLD_SIZE_GEN_BIT = 0x8000;
 inline constexpr uint16_t TRADA_OLD_SIZE_MASK = 0x7FFF;
 
-class CTradaDoc : public CKexalDoc {
+class CTradaDoc : public CKexalDoc, public IPhCmtsStore {
     DECLARE_SERIAL(CTradaDoc)
 public:
     CTradaDoc();
@@ -100,11 +101,15 @@ public:
     void ConcludePozn(unsigned stringId);
     // The comment into the attached report, one line a PrintText.
     void PrintPozn(int style);
-    // Rewrites the 512 comment bytes at the data offset of the object file (the node path).
-    // false, writing nothing, when the document was not read from or stored in a file (offset 0),
-    // the file cannot be opened, the comment would not lie inside it, or the bytes there are not
-    // the ones last read or written there (the file changed behind the document's back).
+    // Rewrites the 512 comment bytes at the data offset of the object file, through the object
+    // document that loaded or stored the record (its manager). false, writing nothing, when there
+    // is none, when the record's block no longer holds the head it was loaded or stored with, when
+    // the file cannot be opened, when the comment would not lie inside the block, or when the
+    // bytes there are not the ones last read or written there.
     bool WritePoznInPlace();
+    // The value comments of one of the record's presentations, the same way; the user is told
+    // when they stay unwritten.
+    void SaveCmtsInPlace(const CPhPresentation& pres) override;
 
     int32_t GetDataOffset() const { return m_nDataOffset; }
     void SetDataOffset(int32_t offset) { m_nDataOffset = offset < 0 ? 0 : offset; }

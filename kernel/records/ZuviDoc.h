@@ -30,6 +30,7 @@ class CKexalDocTemplate;
 class CObArray;
 class CPhModlMsg;
 class CTradaDoc;
+class CTraseDoc;
 class IZuviTreeCtrl;
 
 // Messages of the object document.
@@ -80,7 +81,7 @@ public:
     // entry links it); the template, or null.
     CKexalDocTemplate* CreateNewTracData(CEmeItem* pItem);
     // An empty settings document for a device entry (the entry links it), or null.
-    CKexalDoc* CreateNewTracSettings(CEmeItem* pItem);
+    CTraseDoc* CreateNewTracSettings(CEmeItem* pItem);
     // Opens entry nIndex (-1: the first selected one), in a window when bShow; 1 or 0.
     int OpenTracData(int nIndex, int bShow);
     // Loads the device entry's settings document from its block; 1 or 0.

@@ -10,6 +10,7 @@
 #include "kernel/records/DeviceType.h"
 #include "kernel/records/KexalDocTemplate.h"
 #include "kernel/records/TradaDoc.h"
+#include "kernel/records/TraseDoc.h"
 #include "kernel/records/ZuviTreeCtrl.h"
 
 #include <algorithm>
@@ -535,12 +536,12 @@ CKexalDocTemplate* CZuviDoc::CreateNewTracData(CEmeItem* pItem) {
     return tmpl;
 }
 
-CKexalDoc* CZuviDoc::CreateNewTracSettings(CEmeItem* pItem) {
+CTraseDoc* CZuviDoc::CreateNewTracSettings(CEmeItem* pItem) {
     if (!pItem || !pItem->IsDevice() || (pItem->m_wFlags & EMEF_GROUP)) return nullptr;
     const CDeviceType* type = GetDeviceType(pItem->m_nDevType);
     if (!type || !type->m_pSettingsDocClass) return nullptr;
     CObject* object = type->m_pSettingsDocClass->CreateObject();
-    auto* doc = dynamic_cast<CKexalDoc*>(object);
+    auto* doc = dynamic_cast<CTraseDoc*>(object);
     if (!doc) {
         delete object;
         return nullptr;
@@ -610,9 +611,9 @@ int CZuviDoc::OpenTracData(int nIndex, int bShow) {
 
 int CZuviDoc::OpenTracSettings(CEmeItem* pItem) {
     if (!pItem || pItem->m_dwSize < 1) return 0;
-    CKexalDoc* doc = CreateNewTracSettings(pItem);
+    CTraseDoc* doc = CreateNewTracSettings(pItem);
     if (!doc) return 0;
-    doc->m_strDocTitle = m_strDocTitle;
+    doc->m_strObjName = m_strDocTitle;
     if (!LoadBlock(*pItem, *doc)) {
         DeleteSlaveDoc(pItem);
         return 0;

@@ -15,6 +15,7 @@
 #include "kernel/dialogs/PhCmtsDlg.h"
 #include "kernel/dialogs/PhPanelSelDlg.h"
 #include "kernel/export/PhTableExport.h"
+#include "kernel/model/PhCmtsStore.h"
 #include "kernel/model/PhPanel.h"
 #include "kernel/model/PhPresentation.h"
 #include "kernel/model/PhScale.h"
@@ -594,6 +595,11 @@ void CPhPresView::OnShowFazor() {
 
 void CPhPresView::OnValCmts() {
     if (!m_pPres || EditGraphPozn(m_pPres->m_pValues, 1) != 1) return;
+    // A record of an object file writes them where it lies itself.
+    if (auto* store = dynamic_cast<IPhCmtsStore*>(GetDocument())) {
+        store->SaveCmtsInPlace(*m_pPres);
+        return;
+    }
     CString path;
     GetFileName(path);
     if (!path.IsEmpty()) m_pPres->SaveCmtsToDisk(path);

@@ -4,13 +4,19 @@
 #include "framework/gui/MDIFrameWnd.h"
 #include "framework/gui/View.h"
 #include "framework/gui/WinApp.h"
+#include "kernel/comm/HwCardInfo.h"
+#include "kernel/comm/HwComInfo.h"
+#include "kernel/model/PhPanel.h"
+#include "kernel/model/PhScale.h"
+#include "kernel/model/PhTimeGraph.h"
+#include "kernel/model/PhValue.h"
 #include "kernel/records/EmeItem.h"
 #include "kernel/records/KexalDocTemplate.h"
+#include "kernel/records/TraseDoc.h"
 
 #include <cstring>
 
-IMPLEMENT_SERIAL(CTestRecordDoc, CTradaDoc, 0)
-IMPLEMENT_SERIAL(CTestSettingsDoc, CKexalDoc, 0)
+IMPLEMENT_SERIAL(CTestRecordDoc, CTimeTradaDoc, 0)
 
 namespace {
 
@@ -22,50 +28,34 @@ public:
 };
 IMPLEMENT_DYNCREATE(CTestRecordView, CView)
 
-} // namespace
-
-void CTestRecordDoc::Serialize(CArchive& ar) {
-    CTradaDoc::Serialize(ar);
-    if (ar.IsStoring()) {
-        ar << static_cast<long long>(m_tBegin) << static_cast<unsigned>(m_payload.size());
-        if (!m_payload.empty()) ar.Write(m_payload.data(), static_cast<unsigned>(m_payload.size()));
-    } else {
-        long long begin = 0;
-        unsigned size = 0;
-        ar >> begin >> size;
-        ar.CheckBytesLeft(size);
-        m_tBegin = begin;
-        m_payload.resize(size);
-        if (size) ar.Read(m_payload.data(), size);
-    }
+float Sample(uint32_t seed, int value, uint32_t position) {
+    uint32_t x = (seed * 2654435761u) ^ (static_cast<uint32_t>(value) * 40503u) ^ position;
+    x = x * 1103515245u + 12345u;
+    return static_cast<float>((x >> 8) & 0xFFFF) / 16.0f;
 }
+
+} // namespace
 
 void CTestRecordDoc::OnSetHeader(char* pszName, int& nIcon, int64_t& tBegin, uint16_t& nObjNum) {
     if (pszName) {
         std::memset(pszName, 0, 64);
-        std::strncpy(pszName, m_strName, 63);
+        std::strncpy(pszName, m_strDocTitle, 63);
     }
     nIcon = 138;
-    tBegin = m_tBegin;
+    tBegin = m_pTimeGraph ? m_pTimeGraph->m_nStart : 0;
     nObjNum = m_wObjNum;
 }
 
 int64_t CTestRecordDoc::GetEndTime(int which) {
-    return which ? m_tBegin : m_tBegin + static_cast<int64_t>(m_payload.size()) * 60000;
-}
-
-void CTestSettingsDoc::Serialize(CArchive& ar) {
-    CKexalDoc::Serialize(ar);
-    if (ar.IsStoring())
-        ar << m_strText;
-    else
-        ar >> m_strText;
+    if (!m_pTimeGraph) return 0;
+    if (which) return m_pTimeGraph->m_nStart;
+    return m_pTimeGraph->m_nStart + static_cast<int64_t>(m_pTimeGraph->m_dwCount) * TESTDEV_STEP;
 }
 
 CTestDeviceType::CTestDeviceType() {
     m_nTypeId = TESTDEV_TYPE;
     m_pDocClass = RUNTIME_CLASS(CTestRecordDoc);
-    m_pSettingsDocClass = RUNTIME_CLASS(CTestSettingsDoc);
+    m_pSettingsDocClass = RUNTIME_CLASS(CTraseDoc);
     m_nTemplateId = TESTDEV_TEMPLATE;
     m_pszName = "TESTDEV";
 }
@@ -73,7 +63,12 @@ CTestDeviceType::CTestDeviceType() {
 namespace testdev {
 
 void RegisterClasses() {
-    fw::RegisterClasses({RUNTIME_CLASS(CTestRecordDoc), RUNTIME_CLASS(CTestSettingsDoc)});
+    fw::RegisterFrameworkClasses();
+    fw::RegisterClasses({RUNTIME_CLASS(CTestRecordDoc), RUNTIME_CLASS(CPhTimeGraph),
+                         RUNTIME_CLASS(CPhPresentation), RUNTIME_CLASS(CPhValue),
+                         RUNTIME_CLASS(CPhScale), RUNTIME_CLASS(CPhPanel), RUNTIME_CLASS(CTraseDoc),
+                         RUNTIME_CLASS(CHwInfo), RUNTIME_CLASS(CHwRemoteInfo),
+                         RUNTIME_CLASS(CHwComInfo), RUNTIME_CLASS(CHwCardInfo)});
 }
 
 void AddTemplates(CWinApp& app) {
@@ -82,21 +77,44 @@ void AddTemplates(CWinApp& app) {
                                              RUNTIME_CLASS(CTestRecordView), TESTDEV_TYPE));
 }
 
-std::vector<uint8_t> Payload(size_t size, uint32_t seed) {
-    std::vector<uint8_t> bytes(size);
-    uint32_t x = seed * 2654435761u + 1;
-    for (uint8_t& b : bytes) {
-        x = x * 1103515245u + 12345u;
-        b = static_cast<uint8_t>(x >> 16);
+CPhTimeGraph* MakeGraph(int64_t begin, uint32_t samples, int values, uint32_t seed) {
+    auto* graph = new CPhTimeGraph;
+    graph->AllocEmpty();
+    graph->m_nStart = begin;
+    graph->m_nStep = TESTDEV_STEP;
+    graph->m_dwCount = samples;
+    graph->m_dwFirst = 0;
+    graph->m_dwLast = samples ? samples - 1 : 0;
+    for (int v = 0; v < values; ++v) {
+        auto* value = new CPhValue;
+        std::snprintf(value->m_szName, CPhValue::kNameSize, "U%d", v + 1);
+        std::strncpy(value->m_szClass, "Voltage", CPhValue::kClassSize - 1);
+        std::strncpy(value->m_szUnit, "V", CPhValue::kUnitSize - 1);
+        value->AllocMem(samples, 0, 0, 0, 0);
+        for (uint32_t p = 0; p < samples; ++p) value->Set(p, Sample(seed, v, p));
+        graph->AddValue(value);
     }
-    return bytes;
+    return graph;
 }
 
-CEmeItem* NewRecord(const char* name, int64_t begin, size_t payload, uint32_t seed) {
+std::vector<float> Samples(uint32_t samples, uint32_t seed, int value) {
+    std::vector<float> out(samples);
+    for (uint32_t p = 0; p < samples; ++p) out[p] = Sample(seed, value, p);
+    return out;
+}
+
+std::vector<float> RecordSamples(const CTimeTradaDoc& doc, int value) {
+    std::vector<float> out;
+    const CPhValue* v = doc.m_pTimeGraph ? doc.m_pTimeGraph->GetValue(value) : nullptr;
+    if (!v) return out;
+    for (DWORD p = 0; p < v->GetSampleCount(); ++p) out.push_back(v->Get(p));
+    return out;
+}
+
+CEmeItem* NewRecord(const char* name, int64_t begin, uint32_t samples, uint32_t seed, int values) {
     auto* doc = new CTestRecordDoc;
-    doc->m_strName = name;
-    doc->m_tBegin = begin;
-    doc->m_payload = Payload(payload, seed);
+    doc->m_strDocTitle = name;
+    doc->m_pTimeGraph = MakeGraph(begin, samples, values, seed);
     auto* item = new CEmeItem;
     item->m_nDevType = TESTDEV_TYPE;
     int icon = 0;
@@ -107,14 +125,14 @@ CEmeItem* NewRecord(const char* name, int64_t begin, size_t payload, uint32_t se
     return item;
 }
 
-CEmeItem* NewDevice(const char* name, const char* text) {
-    auto* doc = new CTestSettingsDoc;
-    doc->m_strText = text;
+CEmeItem* NewDevice(const char* name, const char* deviceName) {
+    auto* doc = new CTraseDoc;
+    doc->SetDeviceName(deviceName);
     auto* item = new CEmeItem;
     item->m_wFlags = EMEF_DEVICE;
     item->m_nDevType = TESTDEV_TYPE;
     item->SetName(name);
-    item->m_dwIcon = 137;
+    item->m_dwIcon = IDI_DEVTYPE_DEVICE;
     item->CreateWorkName();
     item->m_pDoc = doc;
     return item;

@@ -5,13 +5,14 @@
 //
 //   create                          a new object file without extra block
 //   create-trafo                    a new station object with its transformer list
-//   append <name> <begin> <bytes> [seed]   a record of the test type below "Records"
-//   device <name> <text>            a device of the test type
+//   append <name> <begin> <samples> [seed]  a record of the test type below "Records"
+//   device <name> <device name>     a device of the test type
 //   delete <index>...               the entries selected and deleted
-//   settings <index> <text>         the device's settings with a new text, written back
+//   settings <index> <device name> [card]   the device's settings with a new device name (and
+//                                   the memory-card way), written back
 //   heading <name>                  a heading below "Records", the list written
 //   modes                           the reception properties confirmed as they are
-//   loop <prefix> <count> <bytes> <seed>   that many records appended one by one, the object
+//   loop <prefix> <count> <samples> <seed>  that many records appended one by one, the object
 //                                   opened again whenever the file was changed meanwhile
 //
 // With --at N the N-th changing call of the file layer ends the process (exit code 77), or with
@@ -23,7 +24,9 @@
 #include "framework/gui/Dialog.h"
 #include "framework/gui/WinApp.h"
 #include "kernel/KexbaseLib.h"
+#include "kernel/comm/HwCardInfo.h"
 #include "kernel/records/EmeDocHdr.h"
+#include "kernel/records/TraseDoc.h"
 #include "kernel/records/ZuviDoc.h"
 #include "tools/objtest/TestDevice.h"
 
@@ -102,9 +105,10 @@ int Run(const std::string& op, const std::string& node, const std::vector<std::s
     if (!Open(doc, node)) return 0;
     if (op == "append" || op == "device") {
         CEmeItem* item = op == "append"
-                             ? testdev::NewRecord(arg(0).c_str(), std::atoll(arg(1).c_str()),
-                                                  std::strtoul(arg(2).c_str(), nullptr, 10),
-                                                  args.size() > 3 ? std::atoi(arg(3).c_str()) : 1)
+                             ? testdev::NewRecord(
+                                   arg(0).c_str(), std::atoll(arg(1).c_str()),
+                                   static_cast<uint32_t>(std::strtoul(arg(2).c_str(), nullptr, 10)),
+                                   args.size() > 3 ? std::atoi(arg(3).c_str()) : 1)
                              : testdev::NewDevice(arg(0).c_str(), arg(1).c_str());
         return Append(doc, item);
     }
@@ -112,7 +116,9 @@ int Run(const std::string& op, const std::string& node, const std::vector<std::s
     if (op == "settings") {
         CEmeItem* item = doc.GetEme(std::atoi(arg(0).c_str()));
         if (!item || !doc.OpenTracSettings(item)) return 0;
-        static_cast<CTestSettingsDoc*>(item->m_pDoc)->m_strText = arg(1).c_str();
+        auto* settings = static_cast<CTraseDoc*>(item->m_pDoc);
+        settings->SetDeviceName(arg(1).c_str());
+        if (arg(2) == "card") settings->SetHwInfo(new CHwCardInfo);
         const int result = doc.SaveTracSettings(item);
         doc.DeleteSlaveDoc(item);
         return result;
@@ -134,11 +140,11 @@ int Run(const std::string& op, const std::string& node, const std::vector<std::s
     }
     if (op == "loop") {
         const int count = std::atoi(arg(1).c_str());
-        const size_t bytes = std::strtoul(arg(2).c_str(), nullptr, 10);
+        const auto samples = static_cast<uint32_t>(std::strtoul(arg(2).c_str(), nullptr, 10));
         const int seed = std::atoi(arg(3).c_str());
         for (int k = 0, refused = 0; k < count;) {
             const std::string name = arg(0) + std::to_string(k);
-            CEmeItem* item = testdev::NewRecord(name.c_str(), 1000 + k, bytes, seed + k);
+            CEmeItem* item = testdev::NewRecord(name.c_str(), 1000 + k, samples, seed + k);
             if (Append(doc, item)) {
                 ++k;
                 continue;

@@ -7,6 +7,7 @@
 #include "kernel/look/PhPrintHeader.h"
 #include "kernel/records/DeviceType.h"
 #include "kernel/records/KexalDocTemplate.h"
+#include "kernel/records/tests/ZuviTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -303,48 +304,45 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
               static_cast<std::streamsize>(bytes.size()));
 }
 
-TEST(TradaDocComment, RewritesExactlyTheCommentBytesInTheObjectFile) {
-    fw::test::TempDir dir;
-    const std::string path = dir.File("4711.kme");
-    Bytes file(300, 0xAB);
-    const Bytes part = RecordPart("Obj", "Rec", "old text", {9, 8, 7});
-    file.insert(file.end(), part.begin(), part.end());
-    file.insert(file.end(), 50, 0xCD);
-    WriteFile(path, file);
+class TradaDocComment : public zuvitest::ZuviTest {};
 
-    CTradaDoc doc;
-    doc.m_strNodePath = path.c_str();
-    {
-        CFile f(path.c_str(), CFile::modeRead | CFile::typeBinary);
-        f.Seek(300, CFile::begin);
-        CArchive ar(&f, CArchive::load);
-        doc.Serialize(ar);
-    }
-    const int32_t offset = 300 + (1 + 3) + (1 + 3); // after "Obj" and "Rec"
-    ASSERT_EQ(doc.GetDataOffset(), offset);
+TEST_F(TradaDocComment, RewritesExactlyTheCommentBytesInTheObjectFile) {
+    CZuviDoc& object = NewObject();
+    CEmeItem* item = testdev::NewRecord("A", 1000, 16);
+    auto* stored = static_cast<CTradaDoc*>(item->m_pDoc);
+    stored->SetPozn("old text");
+    stored->AllocInfo(3);
+    std::memcpy(stored->GetInfo(), "\x09\x08\x07", 3);
+    ASSERT_EQ(object.SaveNewTracData(item), 1);
+    object.DeleteSlaveDoc(item);
+    ASSERT_EQ(object.OpenTracData(2, 0), 1);
+    auto* doc = static_cast<CTradaDoc*>(object.GetEme(2)->m_pDoc);
+    const int32_t offset = static_cast<int32_t>(object.GetEme(2)->m_dwOffset) + 280 + 1 + 2;
+    ASSERT_EQ(doc->GetDataOffset(), offset);
+    const Bytes file = zuvitest::ReadBytes(Path());
 
-    doc.SetPozn("new comment");
-    ASSERT_TRUE(doc.WritePoznInPlace());
+    doc->SetPozn("new comment");
+    ASSERT_TRUE(doc->WritePoznInPlace());
     Bytes expected = file;
     std::fill_n(expected.begin() + offset, TRADA_POZN_SIZE, 0);
     std::memcpy(expected.data() + offset, "new comment", 11);
-    EXPECT_EQ(ReadFile(path), expected);
-    doc.SetPozn("newer");
-    ASSERT_TRUE(doc.WritePoznInPlace()); // over what it wrote itself
+    EXPECT_EQ(zuvitest::ReadBytes(Path()), expected);
+    doc->SetPozn("newer");
+    ASSERT_TRUE(doc->WritePoznInPlace()); // over what it wrote itself
     std::fill_n(expected.begin() + offset, TRADA_POZN_SIZE, 0);
     std::memcpy(expected.data() + offset, "newer", 5);
-    EXPECT_EQ(ReadFile(path), expected);
+    EXPECT_EQ(zuvitest::ReadBytes(Path()), expected);
 
-    // The file changed behind the document's back (its record moved, another copy wrote):
-    // nothing is written over bytes the document does not know.
+    // The file changed behind the document's back (another copy wrote): nothing is written over
+    // bytes the document does not know.
     expected[offset + 100] = 'X';
-    WriteFile(path, expected);
-    doc.SetPozn("lost?");
-    EXPECT_FALSE(doc.WritePoznInPlace());
-    EXPECT_EQ(ReadFile(path), expected);
+    zuvitest::WriteBytes(Path(), expected);
+    doc->SetPozn("lost?");
+    EXPECT_FALSE(doc->WritePoznInPlace());
+    EXPECT_EQ(zuvitest::ReadBytes(Path()), expected);
 }
 
-TEST(TradaDocComment, RefusesToWriteWhereNoStoredCommentLies) {
+TEST(TradaDocCommentWithoutObject, RefusesToWriteWhereNoStoredCommentLies) {
     fw::test::TempDir dir;
     const std::string path = dir.File("4711.kme");
     const Bytes file(600, 0x11);

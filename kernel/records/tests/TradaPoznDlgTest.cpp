@@ -7,26 +7,19 @@
 #include "framework/testsupport/ScriptedMessages.h"
 #include "framework/testsupport/TempDir.h"
 #include "kernel/records/TradaDoc.h"
+#include "kernel/records/tests/ZuviTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// Opens the command to the test.
-class CommentDoc : public CTradaDoc {
-public:
-    using CTradaDoc::OnOpenPozn;
-};
 
 // The comment dialog that is up.
 CWnd& ActiveDialog() {
@@ -35,46 +28,35 @@ CWnd& ActiveDialog() {
     return *wnd;
 }
 
-Bytes ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class TradaPoznDlgTest : public ::testing::Test {
+// A record with the comment "old" stored in an object file, opened from there.
+class TradaPoznDlgTest : public zuvitest::ZuviTest {
 protected:
     void SetUp() override {
+        ZuviTest::SetUp();
         AddTradaPoznTemplate(*module_);
-        path_ = dir_.File("4711_01.kme");
-        // An object file with the record part stored 100 bytes in.
-        CFile file(path_.c_str(), CFile::modeCreate | CFile::modeReadWrite | CFile::typeBinary);
-        const Bytes head(100, 0x5A);
-        file.Write(head.data(), static_cast<uint32_t>(head.size()));
-        doc_.m_strObjName = "Obj";
-        doc_.m_strDocTitle = "Rec";
-        doc_.SetPozn("old");
-        {
-            CArchive ar(&file, CArchive::store);
-            doc_.Serialize(ar);
-            ar.Close();
-        }
-        const Bytes tail(64, 0xA5);
-        file.Write(tail.data(), static_cast<uint32_t>(tail.size()));
-        file.Close();
-        doc_.m_strNodePath = path_.c_str();
-        before_ = ReadAll(path_);
+        CZuviDoc& object = NewObject();
+        CEmeItem* item = testdev::NewRecord("A", 1000, 16);
+        static_cast<CTradaDoc*>(item->m_pDoc)->SetPozn("old");
+        ASSERT_EQ(object.SaveNewTracData(item), 1);
+        object.DeleteSlaveDoc(item);
+        ASSERT_EQ(object.OpenTracData(2, 0), 1);
+        doc_ = static_cast<CTradaDoc*>(object.GetEme(2)->m_pDoc);
+        block_ = object.GetEme(2)->m_dwOffset;
+        before_ = zuvitest::ReadBytes(Path());
     }
+    // The comment command, as the record window sends it.
+    void OpenPozn() { doc_->OnCmdMsg(ID_TRADA_OPEN_POZN, CN_COMMAND, nullptr, nullptr); }
 
     fw::test::TemplateModule module_{"TradaPoznTest"};
-    fw::test::TempDir dir_;
-    std::string path_;
-    CommentDoc doc_;
+    CTradaDoc* doc_ = nullptr;
+    uint32_t block_ = 0;
     Bytes before_;
 };
 
 TEST_F(TradaPoznDlgTest, SaveWritesTheEditedCommentIntoTheObjectFile) {
     fw::test::RunModal(
         [&] {
-            doc_.OnOpenPozn();
+            OpenPozn();
             return INT_PTR{IDOK};
         },
         {[&] {
@@ -85,32 +67,32 @@ TEST_F(TradaPoznDlgTest, SaveWritesTheEditedCommentIntoTheObjectFile) {
              dlg.SetDlgItemText(IDC_TRADA_POZN_EDIT, "line one\r\nline two");
          },
          [&] { fw::test::Click(ActiveDialog(), IDOK); }});
-    EXPECT_STREQ(doc_.GetPozn(), "line one\r\nline two");
+    EXPECT_STREQ(doc_->GetPozn(), "line one\r\nline two");
 
     Bytes expected = before_;
-    const auto at = static_cast<size_t>(doc_.GetDataOffset());
-    ASSERT_EQ(at, 100u + 4 + 4);
+    const auto at = static_cast<size_t>(doc_->GetDataOffset());
+    ASSERT_EQ(at, block_ + 280u + 1 + 2); // after the empty object name and the title "A"
     std::fill_n(expected.begin() + static_cast<std::ptrdiff_t>(at), TRADA_POZN_SIZE, 0);
     std::memcpy(expected.data() + at, "line one\r\nline two", 18);
-    EXPECT_EQ(ReadAll(path_), expected);
+    EXPECT_EQ(zuvitest::ReadBytes(Path()), expected);
 }
 
 TEST_F(TradaPoznDlgTest, CancelLeavesCommentAndFile) {
     fw::test::RunModal(
         [&] {
-            doc_.OnOpenPozn();
+            OpenPozn();
             return INT_PTR{IDCANCEL};
         },
         {[&] { ActiveDialog().SetDlgItemText(IDC_TRADA_POZN_EDIT, "changed"); },
          [&] { fw::test::Click(ActiveDialog(), IDCANCEL); }});
-    EXPECT_STREQ(doc_.GetPozn(), "old");
-    EXPECT_EQ(ReadAll(path_), before_);
+    EXPECT_STREQ(doc_->GetPozn(), "old");
+    EXPECT_EQ(zuvitest::ReadBytes(Path()), before_);
 }
 
 TEST_F(TradaPoznDlgTest, EditTakesAtMost511Characters) {
     fw::test::RunModal(
         [&] {
-            doc_.OnOpenPozn();
+            OpenPozn();
             return INT_PTR{IDOK};
         },
         {[&] {
@@ -126,20 +108,19 @@ TEST_F(TradaPoznDlgTest, EditTakesAtMost511Characters) {
 TEST_F(TradaPoznDlgTest, FailedWriteKeepsTheCommentAndSaysSo) {
     fw::test::ScriptedMessages messages;
     messages.Answer(IDOK);
-    const std::string gone = dir_.File("gone.kme");
-    doc_.m_strNodePath = gone.c_str();
+    ::unlink(Path().c_str());
     fw::test::RunModal(
         [&] {
-            doc_.OnOpenPozn();
+            OpenPozn();
             return INT_PTR{IDOK};
         },
         {[&] { ActiveDialog().SetDlgItemText(IDC_TRADA_POZN_EDIT, "kept"); },
          [&] { fw::test::Click(ActiveDialog(), IDOK); }});
-    EXPECT_STREQ(doc_.GetPozn(), "kept");
+    EXPECT_STREQ(doc_->GetPozn(), "kept");
     ASSERT_EQ(messages.Count(), 1u);
     EXPECT_EQ(messages.Last().CaptionUtf8(), "Record comment");
-    EXPECT_EQ(messages.Last().TextUtf8(), "Cannot write the comment into the file " + gone);
-    EXPECT_EQ(ReadAll(path_), before_);
+    EXPECT_EQ(messages.Last().TextUtf8(), "Cannot write the comment into the file " + Path());
+    EXPECT_FALSE(zuvitest::Exists(Path()));
 }
 
 } // namespace

@@ -32,7 +32,7 @@ const Operation kOperations[] = {
     {"DeleteLast", {"4"}},
     {"DeleteMiddle", {"3"}},
     {"SettingsInPlace", {"1", "tiny"}},
-    {"SettingsGrown", {"1", std::string(200, 'g')}},
+    {"SettingsGrown", {"1", "grown", "card"}},
     {"ReceptionModes", {}},
 };
 

@@ -5,6 +5,9 @@
 #include "framework/gui/StdIds.h"
 #include "framework/testsupport/ScriptedMessages.h"
 #include "kernel/base/PhProfile.h"
+#include "kernel/comm/HwCardInfo.h"
+#include "kernel/model/PhTimeGraph.h"
+#include "kernel/model/PhValue.h"
 #include "kernel/records/KexalDocTemplate.h"
 #include "kernel/records/ReceptionModes.h"
 #include "kernel/records/tests/ZuviTestSupport.h"
@@ -98,18 +101,10 @@ Bytes HeadArea(uint32_t first, uint32_t list, uint16_t objectType = 0) {
     return out.b;
 }
 
-// The test record's archive: the record part (object name, title, comment, information block),
-// then begin time, payload size and payload.
-Bytes RecordArchive(int64_t begin, const Bytes& payload) {
-    return Out{}
-        .U8(0)
-        .U8(0)
-        .Zeros(512)
-        .Num(0, 4)
-        .Num(static_cast<uint64_t>(begin), 8)
-        .Num(payload.size(), 4)
-        .Raw(payload)
-        .b;
+// A record without presentations titled "A": the record part (object name, title, comment,
+// information block), then the presence byte.
+Bytes SmallRecordArchive() {
+    return Out{}.U8(0).U8(1).Text("A", 1).Zeros(512).Num(0, 4).U8(0).b;
 }
 
 class ZuviDocTest : public ZuviTest {};
@@ -151,8 +146,16 @@ TEST_F(ZuviDocTest, StationWithTransformersKeepsItsListBeforeTheFirstBlock) {
 
 TEST_F(ZuviDocTest, AppendedRecordIsABlockAtTheListsPlaceWithTheListRightAfter) {
     CZuviDoc& doc = NewObject();
-    ASSERT_EQ(Append(doc, "A", 1000, 16), 1);
-    const Bytes archive = RecordArchive(1000, testdev::Payload(16, 1));
+    auto* record = new CTestRecordDoc;
+    record->m_strDocTitle = "A";
+    auto* item = new CEmeItem;
+    item->m_nDevType = TESTDEV_TYPE;
+    item->SetName("A");
+    item->m_tBegin = 1000;
+    item->m_pDoc = record;
+    ASSERT_EQ(doc.SaveNewTracData(item), 1);
+    doc.DeleteSlaveDoc(item);
+    const Bytes archive = SmallRecordArchive();
     const uint32_t size = static_cast<uint32_t>(280 + archive.size());
     const uint32_t listAt = 364 + size;
 
@@ -171,13 +174,28 @@ TEST_F(ZuviDocTest, AppendedRecordIsABlockAtTheListsPlaceWithTheListRightAfter) 
     EXPECT_LAYOUT_HOLDS(Path());
 }
 
+TEST_F(ZuviDocTest, ABaseSettingsDeviceTakesA1400ByteBlock) {
+    CZuviDoc& doc = NewObject();
+    ASSERT_EQ(AppendDevice(doc, "Dev", "Recorder 1"), 1);
+    const CEmeItem* dev = doc.GetEme(Find(doc, "Dev"));
+    EXPECT_EQ(dev->m_dwOffset, 364u);
+    EXPECT_EQ(dev->m_dwSize, 1400u);
+    EXPECT_EQ(doc.GetHeader().archiveOffset, 1764u);
+    const Bytes bytes = ReadBytes(Path());
+    // The communication object by its class, its 1024 bytes, the device name.
+    const Bytes tag = Out{}.Class("CHwComInfo").b;
+    EXPECT_TRUE(std::equal(tag.begin(), tag.end(), bytes.begin() + 644));
+    EXPECT_STREQ(reinterpret_cast<const char*>(bytes.data() + 644 + 16 + 1024), "Recorder 1");
+    EXPECT_LAYOUT_HOLDS(Path());
+}
+
 // ---- storage ----------------------------------------------------------------------------------
 
 TEST_F(ZuviDocTest, AnAppendGoesWhereTheListWas) {
     CZuviDoc& doc = NewObject();
     ASSERT_EQ(Append(doc, "A", 1000), 1);
     const uint32_t x = doc.GetHeader().archiveOffset;
-    ASSERT_EQ(Append(doc, "B", 2000, 40), 1);
+    ASSERT_EQ(Append(doc, "B", 2000, 10), 1);
     const CEmeItem* b = doc.GetEme(Find(doc, "B"));
     EXPECT_EQ(b->m_dwOffset, x);
     EXPECT_EQ(doc.GetHeader().archiveOffset, x + b->m_dwSize);
@@ -186,16 +204,16 @@ TEST_F(ZuviDocTest, AnAppendGoesWhereTheListWas) {
 
 TEST_F(ZuviDocTest, ARecordReceivedAgainUnderAnotherCaseReplacesTheStoredOne) {
     CZuviDoc& doc = NewObject();
-    ASSERT_EQ(Append(doc, "Feeder", 1000, 16), 1);
-    ASSERT_EQ(Append(doc, "Other", 500, 16), 1);
-    ASSERT_EQ(Append(doc, "FEEDER", 1000, 64, 7), 1);
+    ASSERT_EQ(Append(doc, "Feeder", 1000, 4), 1);
+    ASSERT_EQ(Append(doc, "Other", 500, 4), 1);
+    ASSERT_EQ(Append(doc, "FEEDER", 1000, 16, 7), 1);
     EXPECT_EQ(Names(doc), (std::vector<std::string>{"Devices", "Records", "Other", "FEEDER"}));
     const objcheck::Layout layout = objcheck::CheckObjectFile(Path());
     EXPECT_TRUE(layout.problems.empty()) << objcheck::Problems(layout);
     EXPECT_EQ(layout.blocks.size(), 2u);
 
     // Another name, time or profile kind is another record.
-    ASSERT_EQ(Append(doc, "Feeder", 1001, 16), 1);
+    ASSERT_EQ(Append(doc, "Feeder", 1001, 4), 1);
     EXPECT_EQ(doc.GetEmeCount(), 5);
 }
 
@@ -229,7 +247,7 @@ TEST_F(ZuviDocTest, DeletingTheLastBlocksMovesTheListBackWithoutCopying) {
 TEST_F(ZuviDocTest, DeletingAMiddleBlockSqueezesItOutAndMovesLaterRecords) {
     CZuviDoc& doc = NewObject();
     ASSERT_EQ(Append(doc, "A", 1000), 1);
-    ASSERT_EQ(Append(doc, "B", 2000, 100), 1);
+    ASSERT_EQ(Append(doc, "B", 2000, 25), 1);
     ASSERT_EQ(Append(doc, "C", 3000), 1);
     const uint32_t bSize = doc.GetEme(Find(doc, "B"))->m_dwSize;
     const uint32_t cOffset = doc.GetEme(Find(doc, "C"))->m_dwOffset;
@@ -257,7 +275,7 @@ TEST_F(ZuviDocTest, DeletingAMiddleBlockSqueezesItOutAndMovesLaterRecords) {
     CZuviDoc& again = Open();
     ASSERT_EQ(again.OpenTracData(Find(again, "C"), 0), 1);
     auto* reread = dynamic_cast<CTestRecordDoc*>(again.GetEme(Find(again, "C"))->m_pDoc);
-    EXPECT_EQ(reread->m_payload, c->m_payload);
+    EXPECT_EQ(testdev::RecordSamples(*reread), testdev::RecordSamples(*c));
     EXPECT_EQ(reread->GetDataOffset(), c->GetDataOffset());
 }
 
@@ -329,24 +347,27 @@ TEST_F(ZuviDocTest, AnObjectFileNamedInOtherLettersIsTheOneUsed) {
 
 TEST_F(ZuviDocTest, SettingsThatGrewPastTheirBlockGoToANewBlock) {
     CZuviDoc& doc = NewObject();
-    ASSERT_EQ(AppendDevice(doc, "Dev", "short"), 1);
+    ASSERT_EQ(AppendDevice(doc, "Dev", "Recorder 1"), 1);
     ASSERT_EQ(Append(doc, "A", 1000), 1);
     CEmeItem* dev = doc.GetEme(Find(doc, "Dev"));
     const uint32_t oldOffset = dev->m_dwOffset;
+    const auto settings = [&] { return static_cast<CTraseDoc*>(dev->m_pDoc); };
 
-    // A shorter text fits in place.
+    // Another name fits in place.
     ASSERT_EQ(doc.OpenTracSettings(dev), 1);
-    static_cast<CTestSettingsDoc*>(dev->m_pDoc)->m_strText = "tiny";
+    EXPECT_STREQ(settings()->m_strObjName, doc.m_strDocTitle);
+    settings()->SetDeviceName("Renamed");
     ASSERT_EQ(doc.SaveTracSettings(dev), 1);
     EXPECT_EQ(dev->m_dwOffset, oldOffset);
     doc.DeleteSlaveDoc(dev);
 
+    // A way with a longer class name does not.
     ASSERT_EQ(doc.OpenTracSettings(dev), 1);
-    const std::string longer(300, 'x');
-    static_cast<CTestSettingsDoc*>(dev->m_pDoc)->m_strText = longer.c_str();
+    settings()->SetHwInfo(new CHwCardInfo);
     ASSERT_EQ(doc.SaveTracSettings(dev), 1);
     doc.DeleteSlaveDoc(dev);
     EXPECT_NE(dev->m_dwOffset, oldOffset);
+    EXPECT_EQ(dev->m_dwSize, 1401u);
     const objcheck::Layout layout = objcheck::CheckObjectFile(Path());
     EXPECT_TRUE(layout.problems.empty()) << objcheck::Problems(layout);
     ASSERT_EQ(layout.blocks.size(), 3u);
@@ -355,10 +376,10 @@ TEST_F(ZuviDocTest, SettingsThatGrewPastTheirBlockGoToANewBlock) {
     CZuviDoc& again = Open();
     CEmeItem* reread = again.GetEme(Find(again, "Dev"));
     ASSERT_EQ(again.OpenTracSettings(reread), 1);
-    EXPECT_STREQ(static_cast<CTestSettingsDoc*>(reread->m_pDoc)->m_strText, longer.c_str());
+    auto* back = static_cast<CTraseDoc*>(reread->m_pDoc);
+    EXPECT_STREQ(back->GetDeviceName(), "Renamed");
+    EXPECT_NE(dynamic_cast<CHwCardInfo*>(back->GetHwInfo()), nullptr);
     again.DeleteSlaveDoc(reread);
-    ASSERT_EQ(again.OpenTracSettings(again.GetEme(Find(again, "Dev"))), 1);
-    again.DeleteSlaveDoc(again.GetEme(Find(again, "Dev")));
 }
 
 // ---- another program's changes ----------------------------------------------------------------
@@ -451,7 +472,7 @@ TEST_F(ZuviDocTest, InPlaceWritesNeedTheHeadTheRecordWasLoadedWith) {
     CZuviDoc& other = Open();
     other.GetEme(Find(other, "A"))->m_wFlags |= EMEF_SELECTED;
     ASSERT_EQ(other.DeleteSelectedItems(), 1);
-    ASSERT_EQ(Append(other, "Z", 5000, 200), 1);
+    ASSERT_EQ(Append(other, "Z", 5000, 50), 1);
     EXPECT_FALSE(doc.WriteRecordInPlace(record, [](CFile&, uint32_t, uint32_t) {
         ADD_FAILURE() << "written";
         return true;
@@ -459,6 +480,38 @@ TEST_F(ZuviDocTest, InPlaceWritesNeedTheHeadTheRecordWasLoadedWith) {
     // A copy of the record has no place of its own.
     CTestRecordDoc copy;
     EXPECT_FALSE(doc.WriteRecordInPlace(&copy, [](CFile&, uint32_t, uint32_t) { return true; }));
+    doc.DeleteSlaveDoc(a);
+}
+
+TEST_F(ZuviDocTest, ValueCommentsGoWhereTheRecordWasLoadedFromOrNowhere) {
+    CZuviDoc& doc = NewObject();
+    ASSERT_EQ(Append(doc, "A", 1000), 1);
+    ASSERT_EQ(doc.OpenTracData(Find(doc, "A"), 0), 1);
+    CEmeItem* a = doc.GetEme(Find(doc, "A"));
+    auto* record = static_cast<CTestRecordDoc*>(a->m_pDoc);
+    CPhValue* value = record->m_pTimeGraph->GetValue(0);
+    const uint64_t at = value->GetCmtFilePos();
+    ASSERT_GT(at, a->m_dwOffset + 280u);
+    const Bytes before = ReadBytes(Path());
+
+    std::strcpy(value->m_szComment, "checked");
+    record->SaveCmtsInPlace(*record->m_pTimeGraph);
+    Bytes expected = before;
+    std::memcpy(expected.data() + at, "checked", 7);
+    EXPECT_EQ(ReadBytes(Path()), expected) << "the comment bytes, nothing else";
+
+    // Another program removed the record and wrote another one over its place.
+    CZuviDoc& other = Open();
+    other.GetEme(Find(other, "A"))->m_wFlags |= EMEF_SELECTED;
+    ASSERT_EQ(other.DeleteSelectedItems(), 1);
+    ASSERT_EQ(Append(other, "Z", 5000, 50), 1);
+    const Bytes theirs = ReadBytes(Path());
+    fw::test::ScriptedMessages messages;
+    messages.Answer(IDOK);
+    std::strcpy(value->m_szComment, "lost");
+    record->SaveCmtsInPlace(*record->m_pTimeGraph);
+    EXPECT_EQ(ReadBytes(Path()), theirs);
+    EXPECT_EQ(messages.Last().CaptionUtf8(), "Record comment");
     doc.DeleteSlaveDoc(a);
 }
 
@@ -660,35 +713,27 @@ TEST_F(DamagedFile, EntriesOutsideTheDataAreaAreNeitherOpenedNorMoved) {
 }
 
 TEST_F(DamagedFile, SettingsRunningIntoTheNextBlockStillOpen) {
-    // The device's archive gets two bytes longer than its block, as an in-place save of the
-    // original could leave it: they lie in the next block's head.
-    const objcheck::Block& dev = layout_.blocks[1];
+    // The device's block two bytes shorter than its archive, as an in-place save of the original
+    // could leave it: the archive's last two bytes lie in the next block's head.
+    const objcheck::Block dev = layout_.blocks[1];
+    Bytes bytes = good_;
+    bytes.erase(bytes.begin() + dev.offset + dev.size - 2, bytes.begin() + dev.offset + dev.size);
+    Put32(bytes, dev.offset + 100, dev.size - 2);                   // its head
+    Put32(bytes, 12, layout_.listOffset - 2);                       // the list moved back
+    Put32(bytes, EntryAt(1) - 2 + 6, dev.size - 2);                 // its entry's size
+    Put32(bytes, EntryAt(4) - 2 + 2, layout_.blocks[2].offset - 2); // B's entry's offset
+    WriteBytes(Path(), bytes);
+    ASSERT_TRUE(objcheck::CheckObjectFile(bytes).problems.empty());
+
     CZuviDoc& doc = Open();
     CEmeItem* item = doc.GetEme(Find(doc, "Dev"));
     ASSERT_EQ(doc.OpenTracSettings(item), 1);
-    const std::string text(static_cast<size_t>(dev.size - 280 - 1 + 2), 'y');
-    static_cast<CTestSettingsDoc*>(item->m_pDoc)->m_strText = text.c_str();
-    CMemFile mem;
-    {
-        CArchive ar(&mem, CArchive::store);
-        item->m_pDoc->Serialize(ar);
-        ar.Close();
-    }
+    EXPECT_STREQ(static_cast<CTraseDoc*>(item->m_pDoc)->GetDeviceName(), "settings");
     doc.DeleteSlaveDoc(item);
-    const Bytes archive = mem.Detach();
-    ASSERT_EQ(archive.size(), dev.size - 280 + 2);
-    Bytes bytes = good_;
-    // The two bytes run into the next head's name, which neither the walk nor a load reads.
-    std::copy(archive.begin(), archive.end(), bytes.begin() + dev.offset + 280);
-    WriteBytes(Path(), bytes);
-
-    CZuviDoc& again = Open();
-    CEmeItem* reread = again.GetEme(Find(again, "Dev"));
-    ASSERT_EQ(again.OpenTracSettings(reread), 1);
-    EXPECT_STREQ(static_cast<CTestSettingsDoc*>(reread->m_pDoc)->m_strText, text.c_str());
-    again.DeleteSlaveDoc(reread);
-    EXPECT_EQ(again.OpenTracData(Find(again, "B"), 0), 1);
-    again.DeleteSlaveDoc(again.GetEme(Find(again, "B")));
+    ASSERT_EQ(doc.OpenTracData(Find(doc, "B"), 0), 1);
+    EXPECT_EQ(testdev::RecordSamples(*static_cast<CTestRecordDoc*>(doc.GetEme(4)->m_pDoc)),
+              testdev::Samples(4, 1));
+    doc.DeleteSlaveDoc(doc.GetEme(4));
 }
 
 } // namespace

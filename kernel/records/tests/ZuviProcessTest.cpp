@@ -87,10 +87,10 @@ TEST_F(ZuviProcesses, AStaleDocumentRefusesAfterAnotherProgramsAppendUntilReopen
 
 TEST_F(ZuviProcesses, TwoWritersAtOnceStoreEveryRecordAsWritten) {
     constexpr int kEach = 50;
-    constexpr size_t kBytes = 64;
+    constexpr uint32_t kSamples = 16;
     {
-        Helper p({"loop", Node(), "P", std::to_string(kEach), std::to_string(kBytes), "100"});
-        Helper q({"loop", Node(), "Q", std::to_string(kEach), std::to_string(kBytes), "200"});
+        Helper p({"loop", Node(), "P", std::to_string(kEach), std::to_string(kSamples), "100"});
+        Helper q({"loop", Node(), "Q", std::to_string(kEach), std::to_string(kSamples), "200"});
         EXPECT_EQ(p.Wait(), 0);
         EXPECT_EQ(q.Wait(), 0);
     }
@@ -105,8 +105,8 @@ TEST_F(ZuviProcesses, TwoWritersAtOnceStoreEveryRecordAsWritten) {
             ASSERT_EQ(doc.OpenTracData(index, 0), 1) << name;
             auto* record = static_cast<CTestRecordDoc*>(doc.GetEme(index)->m_pDoc);
             const uint32_t seed = (prefix[0] == 'P' ? 100 : 200) + k;
-            EXPECT_EQ(record->m_payload, testdev::Payload(kBytes, seed)) << name;
-            EXPECT_EQ(record->m_tBegin, 1000 + k) << name;
+            EXPECT_EQ(testdev::RecordSamples(*record), testdev::Samples(kSamples, seed)) << name;
+            EXPECT_EQ(record->GetEndTime(1), 1000 + k) << name;
             doc.DeleteSlaveDoc(doc.GetEme(index));
         }
     }

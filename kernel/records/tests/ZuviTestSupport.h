@@ -14,6 +14,8 @@
 #include "framework/testsupport/TempDir.h"
 #include "kernel/records/DeviceType.h"
 #include "kernel/records/EmeItem.h"
+#include "kernel/records/TradaPoznDlg.h"
+#include "kernel/records/TraseDoc.h"
 #include "kernel/records/ZuviDoc.h"
 #include "kernel/records/ZuviTreeCtrl.h"
 #include "tools/objtest/ObjFileCheck.h"
@@ -95,7 +97,7 @@ protected:
     void SetUp() override {
         fw::RegisterResourceModule("ZuviTest").AddStrings(EmeItemStrings());
         fw::FindResourceModule("ZuviTest")->AddStrings(ZuviDocStrings());
-        fw::RegisterFrameworkClasses();
+        AddTradaPoznTemplate(*fw::FindResourceModule("ZuviTest"));
         fw::RegisterClasses({RUNTIME_CLASS(CEmeItem), RUNTIME_CLASS(CZuviDoc)});
         testdev::RegisterClasses();
         fw::test::ClearDeviceTypes();
@@ -139,9 +141,9 @@ protected:
         return *docs_.back();
     }
     // A record of the test type stored; its document goes again. The result of the store.
-    static int Append(CZuviDoc& doc, const char* name, int64_t begin, size_t payload = 16,
+    static int Append(CZuviDoc& doc, const char* name, int64_t begin, uint32_t samples = 4,
                       uint32_t seed = 1) {
-        CEmeItem* item = testdev::NewRecord(name, begin, payload, seed);
+        CEmeItem* item = testdev::NewRecord(name, begin, samples, seed);
         const int result = doc.SaveNewTracData(item);
         if (result) {
             doc.DeleteSlaveDoc(item);
@@ -151,8 +153,8 @@ protected:
         }
         return result;
     }
-    static int AppendDevice(CZuviDoc& doc, const char* name, const char* text) {
-        CEmeItem* item = testdev::NewDevice(name, text);
+    static int AppendDevice(CZuviDoc& doc, const char* name, const char* deviceName) {
+        CEmeItem* item = testdev::NewDevice(name, deviceName);
         const int result = doc.SaveNewTracData(item);
         if (result) {
             doc.DeleteSlaveDoc(item);
