@@ -4,8 +4,8 @@
 
 #include "framework/core/Archive.h"
 #include "framework/core/File.h"
-#include "kernel/comm/HwCanInfo.h"
 #include "kernel/base/PhProfile.h"
+#include "kernel/comm/HwCanInfo.h"
 
 #include <cstring>
 #include <memory>
@@ -21,8 +21,10 @@ protected:
 };
 
 Bytes ClassTag(const char* name) {
-    Bytes b = {0xFF, 0xFF, 0x00, 0x00, uint8_t(std::strlen(name)), 0x00};
-    b.insert(b.end(), name, name + std::strlen(name));
+    const size_t n = std::strlen(name);
+    Bytes b = {0xFF, 0xFF, 0x00, 0x00, uint8_t(n), 0x00};
+    b.resize(6 + n);
+    std::memcpy(b.data() + 6, name, n);
     return b;
 }
 

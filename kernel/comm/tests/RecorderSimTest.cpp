@@ -26,8 +26,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using hwtest::CommTest;
 
-const Bytes kIdentify = {0x01, 0x05, 0x01, 0xD8, 0xE4, 0xC3};
-
 // A length byte below 5 cannot start a frame: the simulator skips a byte and finds the frame
 // behind it.
 TEST(RecorderSimTest, ShortLengthBytesAreSkipped) {
@@ -41,8 +39,8 @@ TEST(RecorderSimTest, ShortLengthBytesAreSkipped) {
     t.readInterval = 100;
     t.readTotalConstant = 2000;
     port.SetTimeouts(t);
-    Bytes bytes = {0x07, 0x00, 0x03};
-    bytes.insert(bytes.end(), kIdentify.begin(), kIdentify.end());
+    // Two bytes that cannot start a frame, then the identification request.
+    const Bytes bytes = {0x07, 0x00, 0x03, 0x01, 0x05, 0x01, 0xD8, 0xE4, 0xC3};
     size_t written = 0;
     ASSERT_TRUE(port.Write(bytes.data(), bytes.size(), &written));
     Bytes answer(18);
