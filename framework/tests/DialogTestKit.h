@@ -5,6 +5,7 @@
 
 #include "framework/core/Resources.h"
 #include "framework/gui/Wnd.h"
+#include "framework/testsupport/TemplateModule.h" // the module of the test templates
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,19 +19,6 @@
 #include <string>
 
 namespace fw::test {
-
-// Registers a module for the test's dialog templates and removes it at the end.
-class TemplateModule {
-public:
-    explicit TemplateModule(const char* name)
-        : name_(name), module_(RegisterResourceModule(name)) {}
-    ~TemplateModule() { UnregisterResourceModule(name_); }
-    ResourceModule& operator*() { return module_; }
-
-private:
-    std::string name_;
-    ResourceModule& module_;
-};
 
 // The control's widget; fails the test when the window has none of that id.
 inline QWidget* Widget(const CWnd& parent, int id) {

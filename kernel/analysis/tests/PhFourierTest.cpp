@@ -1,25 +1,19 @@
 #include "kernel/analysis/PhFourier.h"
 
-#include "framework/core/RecordingDC.h"
-#include "framework/gui/ListBox.h"
-#include "framework/tests/DialogTestKit.h"
 #include "framework/testsupport/MemorySettings.h"
 #include "framework/testsupport/ScriptedMessages.h"
 #include "kernel/analysis/tests/PhFourierOracle.h"
-#include "kernel/dialogs/PhThdDlg.h"
+#include "kernel/analysis/tests/PhFourierTestSupport.h"
 #include "kernel/look/PhValClass.h"
 #include "kernel/model/PhEventSignal.h"
 #include "kernel/model/PhPanel.h"
 #include "kernel/model/PhScale.h"
 #include "kernel/model/PhValueGraph.h"
 
-#include <QApplication>
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,91 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-constexpr double kPi = std::numbers::pi;
-// A recorded waveform: samples keep their sign.
-constexpr DWORD kWave = PH_VAL_BIPOLAR | PH_VAL_SHOWN;
-constexpr DWORD kHiddenWave = PH_VAL_BIPOLAR;
-
-struct Wave {
-    const char* name;
-    DWORD flags;
-    std::function<float(DWORD)> sample;
-    const char* comment = "";
-};
-
-// h-th harmonic of a period of n samples: amplitude x sin(2 pi h j / n + shift).
-std::function<float(DWORD)> Sine(double amplitude, int h, int n, double shift = 0.0) {
-    return [=](DWORD j) { return float(amplitude * std::sin(2 * kPi * h * j / n + shift)); };
-}
-
-std::unique_ptr<CPhEventSignal> MakeSignal(const std::vector<Wave>& waves, DWORD count) {
-    auto signal = std::make_unique<CPhEventSignal>();
-    EXPECT_EQ(signal->CreateMem(int(waves.size()), count, 0), 1);
-    for (size_t i = 0; i < waves.size(); ++i) {
-        CPhValue& v = *signal->GetValue(int(i));
-        std::strncpy(v.m_szName, waves[i].name, CPhValue::kNameSize - 1);
-        std::strncpy(v.m_szComment, waves[i].comment, CPhValue::kCommentSize - 1);
-        v.m_dwFlags = waves[i].flags;
-        for (DWORD p = 0; p < count; ++p) {
-            if (v.m_dwFlags & PH_VAL_BITS)
-                v.SetBits(p, p & 3);
-            else
-                v.Set(p, waves[i].sample(p));
-        }
-    }
-    return signal;
-}
-
-std::vector<float> Samples(const CPhValue& value) {
-    return std::vector<float>(value.m_pValues, value.m_pValues + value.GetSampleCount());
-}
-
-std::vector<std::string> Names(const CPhPresentation& p) {
-    std::vector<std::string> out;
-    for (int i = 0; i < p.GetValueCount(); ++i) out.emplace_back(p.GetValue(i)->m_szName);
-    return out;
-}
-
-// Each panel as "name: class: indexes".
-std::vector<std::string> Panels(const CPhPresentation& p) {
-    std::vector<std::string> out;
-    for (int i = 0; i < p.GetPanelCount(); ++i) {
-        const CPhPanel& panel = *p.GetPanel(i);
-        std::string text = std::string(panel.m_szName) + ": " + panel.m_szClass + ":";
-        for (int k = 0; k < panel.m_nValues; ++k) text += " " + std::to_string(panel.m_nValIdx[k]);
-        out.push_back(text);
-    }
-    return out;
-}
-
-double AngleDistance(double a, double b) {
-    const double d = std::fmod(std::fabs(a - b), 360.0);
-    return std::min(d, 360.0 - d);
-}
-
-class FourierFixture : public testing::Test {
-protected:
-    FourierFixture() {
-        (*module_).AddStrings(PhFourierStrings());
-        AddPhThdTemplate(*module_);
-    }
-
-    // The spectrum of the signal's window; fails the test when it is refused.
-    std::unique_ptr<CPhValueGraph> Spectrum(const CPhEventSignal& signal, DWORD start, int n,
-                                            int periods) {
-        auto graph = std::make_unique<CPhValueGraph>();
-        EXPECT_EQ(ph::CreateAsFourier(*graph, &signal, start, n, periods), 1);
-        return graph;
-    }
-
-    fw::test::MemorySettings settings_;
-    fw::test::TemplateModule module_{"PhFourierTest"};
-    fw::test::ScriptedMessages messages_;
-};
-
-} // namespace
+using namespace fouriertest;
 
 // --- The sums
 
@@ -470,94 +380,4 @@ TEST_F(FourierFixture, RefusesWindowsWithoutAFundamental) {
     CPhValueGraph graph;
     EXPECT_EQ(ph::CreateAsFourier(graph, nullptr, 0, 64, 1), 0);
     EXPECT_EQ(messages_.Count(), 0u);
-}
-
-// --- The THD dialog
-
-TEST(ThdItemLayout, PlacesTheTextsByTheCharacterWidths) {
-    struct Case {
-        float thd;
-        int thdX;
-        const char* text;
-    };
-    // left 10, "C" 8 wide, "0" 6 wide: the THD column at 66, + 6 below 100, + 12 below 10.
-    const Case cases[] = {
-        {5.0f, 78, "5.0%"},     {0.0f, 78, "0.0%"},     {9.96f, 78, "10.0%"}, {50.0f, 72, "50.0%"},
-        {99.99f, 72, "100.0%"}, {150.0f, 66, "150.0%"}, {-1.0f, 78, "?"},
-    };
-    for (const Case& c : cases) {
-        const ph::ThdItemLayout at = ph::LayoutThdItem(10, 8, 6, c.thd);
-        EXPECT_EQ(at.nameX, 18);
-        EXPECT_EQ(at.thdX, c.thdX) << c.thd;
-        EXPECT_EQ(std::string(at.thdText), c.text) << c.thd;
-        EXPECT_EQ(at.commentX, 130);
-    }
-}
-
-TEST_F(FourierFixture, ThdDialogListsShownAmplitudesAndDrawsTheirLines) {
-    const auto sine = Sine(100, 1, 64);
-    const auto fifth = [&](DWORD j) { return sine(j) + Sine(5, 5, 64)(j); };
-    const auto signal = MakeSignal(
-        {{"U1", kWave, fifth, "L1 voltage"}, {"U2", kHiddenWave, sine}, {"I1", kWave, sine}}, 128);
-    const auto graph = Spectrum(*signal, 0, 64, 2);
-
-    CPhThdDlg dlg(graph.get());
-    ASSERT_TRUE(dlg.Create(IDD_PH_THD));
-    auto* list = dynamic_cast<CListBox*>(dlg.GetDlgItem(IDC_PH_THD_LIST));
-    ASSERT_NE(list, nullptr);
-    ASSERT_EQ(dlg.GetThd().size(), 3u);
-    EXPECT_NEAR(dlg.GetThd()[0], 5.0, 1e-4);
-    EXPECT_NEAR(dlg.GetThd()[2], 0.0, 1e-4);
-    ASSERT_EQ(list->GetCount(), 2);
-    EXPECT_EQ(list->GetItemData(0), 0u);
-    EXPECT_EQ(list->GetItemData(1), 2u);
-
-    MEASUREITEMSTRUCT mis;
-    mis.CtlType = ODT_LISTBOX;
-    mis.CtlID = IDC_PH_THD_LIST;
-    dlg.OnMeasureItem(IDC_PH_THD_LIST, &mis);
-    EXPECT_GT(mis.itemHeight, 0u);
-
-    // The recording context's characters are 8 wide: "C" and "0" alike.
-    fw::RecordingDC dc;
-    DRAWITEMSTRUCT dis;
-    dis.CtlType = ODT_LISTBOX;
-    dis.CtlID = IDC_PH_THD_LIST;
-    dis.itemID = 0;
-    dis.itemData = 0;
-    dis.hDC = &dc;
-    dis.rcItem = RECT{4, 30, 300, 46};
-    dlg.OnDrawItem(IDC_PH_THD_LIST, &dis);
-    const std::vector<std::string> drawn{"FillSolidRect(4,30,300,46,0xFFFFFF)",
-                                         "SetTextColor(0x000000)",
-                                         "SetBkMode(1)",
-                                         "TextOut(12,30,\"THDU1\")",
-                                         "TextOut(76,30,\"5.0%\")",
-                                         "TextOut(124,30,\"L1 voltage\")"};
-    EXPECT_EQ(dc.Calls(), drawn);
-    dlg.DestroyWindow();
-    fw::FlushDestroyedWindows();
-}
-
-TEST_F(FourierFixture, ShowFourierThdRunsTheDialogUntilOk) {
-    const auto signal = MakeSignal({{"U1", kWave, Sine(100, 1, 16)}}, 32);
-    const auto graph = Spectrum(*signal, 0, 16, 2);
-    CPhValueGraph empty;
-    for (CPhValueGraph* g : {graph.get(), &empty}) {
-        int listed = -1;
-        std::deque<std::function<void()>> steps{[&] {
-            CWnd* dlg = CWnd::FromHandle(QApplication::activeModalWidget());
-            ASSERT_NE(dlg, nullptr);
-            auto* list = dynamic_cast<CListBox*>(dlg->GetDlgItem(IDC_PH_THD_LIST));
-            listed = list ? list->GetCount() : -2;
-            fw::test::Click(*dlg, IDOK);
-        }};
-        fw::test::RunModal(
-            [&] {
-                ph::ShowFourierThd(*g);
-                return INT_PTR(IDOK);
-            },
-            std::move(steps));
-        EXPECT_EQ(listed, g == &empty ? 0 : 1);
-    }
 }

@@ -1,13 +1,10 @@
 #include "kernel/analysis/PhPower.h"
 
 #include "framework/core/Resources.h"
-#include "framework/tests/DialogTestKit.h"
 #include "framework/testsupport/MemorySettings.h"
-#include "framework/testsupport/ScriptedMessages.h"
+#include "kernel/analysis/tests/PhPowerTestSupport.h"
 #include "kernel/base/PhHelpers.h"
 #include "kernel/base/PhTimeFunc.h"
-#include "kernel/dialogs/MinIntrDlg.h"
-#include "kernel/dialogs/PhPwrCalcDlg.h"
 #include "kernel/look/PhValClass.h"
 #include "kernel/model/PhPanel.h"
 #include "kernel/model/PhScale.h"
@@ -22,100 +19,9 @@
 #include <vector>
 
 using namespace phtest;
+using namespace powertest;
 
-namespace {
-
-constexpr float X = PH_NOVALUE;
-
-int64_t At(int hour, int minute) {
-    SYSTEMTIME f{};
-    f.wYear = 2024;
-    f.wMonth = 3;
-    f.wDay = 5;
-    f.wHour = static_cast<uint16_t>(hour);
-    f.wMinute = static_cast<uint16_t>(minute);
-    return OurMktime(f);
-}
-
-void Register(const char* id, const char* name, const char* unit, const char* local,
-              const char* scaleName = "") {
-    VALCLASSID r;
-    std::memset(&r, 0, sizeof r);
-    std::strcpy(r.id, id);
-    std::strcpy(r.name, name);
-    std::strcpy(r.unit, unit);
-    std::strcpy(r.localName, local);
-    std::strcpy(r.scaleName, scaleName);
-    std::strcpy(r.scaleUnit, unit);
-    r.scaleColor = 0x123456;
-    for (int i = 0; i < PH_VALCLASS_COLORS; ++i) r.colors[i] = 0x100u + static_cast<unsigned>(i);
-    r.histoStep = 1.0f;
-    ASSERT_EQ(SetValueClassId(&r), 1);
-}
-
-class PhPowerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        fw::RegisterResourceModule("PhPowerTest").AddStrings(PhPowerStrings());
-        Register("Power", "P", "W", "Power", "PQS");
-        Register("Power.Cin", "P", "W", "Active power");
-        Register("Power.Jal", "Q", "var", "Reactive power");
-        Register("Power.Zdan", "S", "VA", "Apparent power");
-        Register("Work", "A", "Wh", "El. energy", "A");
-        Register("Work.Cin", "AP", "Wh", "Active energy");
-    }
-    void TearDown() override {
-        ph::SetPwrCalcDialog({});
-        ph::SetMinIntrDialog({});
-        fw::UnregisterResourceModule("PhPowerTest");
-    }
-
-    // Appends a panel of one value per sample list.
-    static int AddPanel(CPhTimeGraph& g, const char* cls, int number,
-                        const std::vector<std::vector<float>>& values, DWORD flags = 0) {
-        auto* panel = new CPhPanel;
-        std::strcpy(panel->m_szClass, cls);
-        panel->m_nNumber = number;
-        for (const auto& samples : values) {
-            auto* v = new CPhValue;
-            v->m_dwFlags = flags;
-            std::strcpy(v->m_szClass, cls);
-            v->AllocMem(static_cast<DWORD>(samples.size()), 0, 0, 0, 0);
-            for (DWORD p = 0; p < samples.size(); ++p) v->Set(p, samples[p]);
-            panel->m_nValIdx[panel->m_nValues++] = g.AddValue(v);
-        }
-        return g.AddPanel(panel);
-    }
-
-    static std::unique_ptr<CPhTimeGraph> Graph(DWORD count, int64_t start = At(10, 5),
-                                               int64_t step = PH_MINUTE) {
-        auto g = std::make_unique<CPhTimeGraph>();
-        g->AllocEmpty();
-        g->m_nStart = start;
-        g->m_nStep = step;
-        g->m_dwCount = count;
-        g->m_dwLast = count - 1;
-        return g;
-    }
-
-    // Voltage panel 0 and current and power-factor panels of feeder 0 with n, n, m phases.
-    static std::unique_ptr<CPhTimeGraph> Feeder(int phases, int pfPhases) {
-        auto g = Graph(2);
-        AddPanel(*g, "Voltage", 0, std::vector<std::vector<float>>(phases, {230, 230}));
-        AddPanel(*g, "Current", 0, std::vector<std::vector<float>>(phases, {10, -10}));
-        AddPanel(*g, "PwFactor", 0, std::vector<std::vector<float>>(pfPhases, {0.05f, 0}),
-                 PH_VAL_POWERFACTOR | PH_VAL_LC);
-        return g;
-    }
-
-    static std::vector<float> Stored(const CPhValue& v) {
-        return {v.m_pValues, v.m_pValues + v.GetSampleCount()};
-    }
-
-    fw::test::MemorySettings settings_;
-};
-
-} // namespace
+using PhPowerTest = PowerFixture;
 
 TEST(PhPowerSample, FollowsTheFormulasAndTheNoValueRules) {
     struct Case {
@@ -255,71 +161,6 @@ TEST_F(PhPowerTest, DeletingAPowerRenumbersTheOthersAndKeepsThemShown) {
     EXPECT_EQ(ph::DeletePwr(*g, PH_PWR_REACTIVE, 0), 0);
 }
 
-TEST_F(PhPowerTest, PowerCommandComputesAndRemovesWhatTheDialogChanged) {
-    auto g = Feeder(3, 3);
-    // Feeder 2 has a current but no power factor.
-    AddPanel(*g, "Current", 1, {{1, 1}});
-    PHCOMPPWR record{};
-    PHCOMPPWR shown{};
-    ph::SetPwrCalcDialog([&](PHCOMPPWR& work) {
-        shown = work;
-        work.dwPresent[PhPwrWord(0, PH_PWR_ACTIVE)] = 1;
-        work.dwPresent[PhPwrWord(1, PH_PWR_APPARENT)] = 1;
-        return true;
-    });
-    ASSERT_EQ(ph::ComputePowers(*g, record), 1);
-    const DWORD can[16] = {1, 1, 1, 1, 0, 0, 1, 1};
-    EXPECT_TRUE(std::equal(can, can + 16, record.dwCanCompute));
-    EXPECT_TRUE(std::equal(can, can + 16, shown.dwCanCompute));
-    EXPECT_EQ(record.dwPresent[0], 1u);
-    EXPECT_EQ(record.dwPresent[6], 1u);
-    EXPECT_EQ(record.dwIndex[0], 10u);
-    EXPECT_EQ(record.dwIndex[6], 14u);
-
-    // Removing the active power of feeder 1 moves the index of feeder 2's apparent power down.
-    ph::SetPwrCalcDialog([](PHCOMPPWR& work) {
-        work.dwPresent[0] = 0;
-        return true;
-    });
-    ASSERT_EQ(ph::ComputePowers(*g, record), 1);
-    EXPECT_EQ(record.dwPresent[0], 0u);
-    EXPECT_EQ(record.dwIndex[6], 10u);
-    EXPECT_STREQ(g->GetValue(10)->m_szName, "S21");
-
-    ph::SetPwrCalcDialog([](PHCOMPPWR& work) {
-        work.dwPresent[0] = 1;
-        return false;
-    });
-    EXPECT_EQ(ph::ComputePowers(*g, record), 0);
-    EXPECT_EQ(record.dwPresent[0], 0u);
-}
-
-TEST_F(PhPowerTest, APowerThatCannotBeComputedStaysAbsentAndIsReported) {
-    fw::test::MemorySettings empty;
-    auto g = Feeder(1, 1);
-    PHCOMPPWR record{};
-    ph::SetPwrCalcDialog([](PHCOMPPWR& work) {
-        work.dwPresent[PhPwrWord(0, PH_PWR_APPARENT)] = 1;
-        return true;
-    });
-    fw::test::ScriptedMessages messages;
-    messages.Answer(IDOK);
-    EXPECT_EQ(ph::ComputePowers(*g, record), 0);
-    EXPECT_EQ(record.dwPresent[PhPwrWord(0, PH_PWR_APPARENT)], 0u);
-    EXPECT_EQ(messages.Count(), 1u);
-
-    // Without a voltage panel the dialog does not open.
-    auto h = Graph(2);
-    AddPanel(*h, "Current", 0, {{1, 1}});
-    ph::SetPwrCalcDialog([](PHCOMPPWR&) {
-        ADD_FAILURE() << "no dialog without a voltage";
-        return false;
-    });
-    EXPECT_EQ(ph::ComputePowers(*h, record), 0);
-    EXPECT_EQ(ph::CanComputePowers(*h), 0);
-    EXPECT_EQ(ph::CanComputePowers(*g), 1);
-}
-
 TEST_F(PhPowerTest, EnergyStandsFromEachPeriodsOpeningBoundary) {
     // Power samples 1, 2, 3, ... at 1-minute steps.
     std::vector<float> samples(40);
@@ -453,88 +294,4 @@ TEST(PhPeriodEnergy, EqualsTheWalkThatTestsEveryTime) {
             }
         }
     }
-}
-
-TEST_F(PhPowerTest, EnergyCommandAndItsAvailability) {
-    auto g = Graph(30, At(10, 0));
-    AddPanel(*g, "Current", 0, {std::vector<float>(30, 1)}, PH_VAL_SELECTED);
-    AddPanel(*g, "Power.Other", 0, {std::vector<float>(30, 1)});
-    EXPECT_EQ(ph::CanComputeWork(*g), 0); // no selected power value
-    g->GetValue(1)->m_dwFlags |= PH_VAL_SELECTED;
-    EXPECT_EQ(ph::CanComputeWork(*g), 1);
-
-    struct Seen {
-        int64_t period;
-        int disabled;
-    } seen{0, -1};
-    ph::SetMinIntrDialog([&](int64_t& period, int disabled) {
-        seen = {period, disabled};
-        period = PH_15MINUTES;
-        return true;
-    });
-    EXPECT_EQ(ph::ComputeWorks(*g), 1);
-    EXPECT_EQ(seen.period, PH_HOUR);
-    EXPECT_EQ(seen.disabled, 1);
-    ASSERT_EQ(g->GetPanelCount(), 3);
-    EXPECT_STREQ(g->GetPanel(2)->m_szClass, "Work");
-    EXPECT_NEAR(g->GetValue(2)->m_pValues[0], 0.25, 1e-6);
-
-    // A "Work" panel before the power panel decides; so does an hourly step.
-    auto h = Graph(3);
-    AddPanel(*h, "Work", 0, {{1, 1, 1}});
-    AddPanel(*h, "Power", 0, {{1, 1, 1}}, PH_VAL_SELECTED);
-    EXPECT_EQ(ph::CanComputeWork(*h), 0);
-    auto hourly = Graph(3, At(10, 0), PH_HOUR);
-    AddPanel(*hourly, "Power", 0, {{1, 1, 1}}, PH_VAL_SELECTED);
-    EXPECT_EQ(ph::CanComputeWork(*hourly), 0);
-
-    const std::pair<int64_t, int> disabled[] = {
-        {1000, 0}, {PH_MINUTE, 1}, {PH_15MINUTES - 1, 1}, {PH_15MINUTES, 2}};
-    for (const auto& [step, n] : disabled) EXPECT_EQ(ph::DisabledPeriods(step), n) << step;
-}
-
-TEST(PhPwrCalcDlg, ShowsWhatCanBeComputedAndStoresTheBoxes) {
-    fw::test::TemplateModule module("PhPwrCalcDlgTest");
-    AddPhPwrCalcTemplate(*module);
-    PHCOMPPWR record{};
-    // Feeder 1: everything; feeder 2: apparent only; feeders 3 and 4: nothing.
-    for (int k = 0; k < 4; ++k) record.dwCanCompute[k] = 1;
-    record.dwCanCompute[PhPwrWord(1, PH_PWR_APPARENT)] = 1;
-    record.dwPresent[PhPwrWord(0, PH_PWR_REACTIVE)] = 1;
-    record.dwPresent[PhPwrWord(1, PH_PWR_APPARENT)] = 1;
-    CPhPwrCalcDlg dlg(record);
-    ASSERT_TRUE(dlg.Create(IDD_PH_PWRCALC));
-    EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_PH_PWR_ACTIVE), 0u);
-    EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_PH_PWR_REACTIVE), 1u);
-    EXPECT_EQ(dlg.IsDlgButtonChecked(IDC_PH_PWR_APPARENT + 1), 1u);
-    EXPECT_FALSE(fw::test::Widget(dlg, IDC_PH_PWR_ACTIVE + 1)->isEnabled());
-    EXPECT_TRUE(fw::test::Widget(dlg, IDC_PH_PWR_APPARENT + 1)->isEnabled());
-    EXPECT_TRUE(fw::test::Widget(dlg, IDC_PH_PWR_FEEDER + 2)->isHidden());
-    EXPECT_TRUE(fw::test::Widget(dlg, IDC_PH_PWR_APPARENT + 2)->isHidden());
-    EXPECT_FALSE(fw::test::Widget(dlg, IDC_PH_PWR_FEEDER + 1)->isHidden());
-
-    dlg.CheckDlgButton(IDC_PH_PWR_ACTIVE, 1);
-    dlg.CheckDlgButton(IDC_PH_PWR_APPARENT + 1, 0);
-    dlg.OnOK();
-    EXPECT_EQ(dlg.GetEndCode(), IDOK);
-    EXPECT_EQ(dlg.m_work.dwPresent[0], 1u);
-    EXPECT_EQ(dlg.m_work.dwPresent[1], 1u);
-    EXPECT_EQ(dlg.m_work.dwPresent[PhPwrWord(1, PH_PWR_APPARENT)], 0u);
-    dlg.DestroyWindow();
-}
-
-TEST(PhMinIntrDlg, DisablesShortPeriodsAndGivesTheCheckedOne) {
-    fw::test::TemplateModule module("PhMinIntrDlgTest");
-    AddMinIntrTemplate(*module);
-    CMinIntrDlg dlg(PH_HOUR, 1);
-    ASSERT_TRUE(dlg.Create(IDD_PH_MININTR));
-    EXPECT_FALSE(fw::test::Widget(dlg, IDC_PH_MININTR_1MIN)->isEnabled());
-    EXPECT_TRUE(fw::test::Widget(dlg, IDC_PH_MININTR_15MIN)->isEnabled());
-    EXPECT_EQ(dlg.GetCheckedRadioButton(IDC_PH_MININTR_1MIN, IDC_PH_MININTR_1HOUR),
-              IDC_PH_MININTR_1HOUR);
-    dlg.CheckRadioButton(IDC_PH_MININTR_1MIN, IDC_PH_MININTR_1HOUR, IDC_PH_MININTR_15MIN);
-    dlg.OnOK();
-    EXPECT_EQ(dlg.GetEndCode(), IDOK);
-    EXPECT_EQ(dlg.m_nPeriod, PH_15MINUTES);
-    dlg.DestroyWindow();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers of the telegram signal, event signal and value graph tests: their classes registered,
-// the drawing calls of a recording context, and a turned graph font of a known size.
+// a value graph, the drawing calls of a recording context, and a turned graph font of a known size.
 
 #include "framework/core/GdiObjects.h"
 #include "kernel/look/PhColors.h"
@@ -23,6 +23,18 @@ inline void RegisterSignalClasses() {
     fw::RegisterClasses({RUNTIME_CLASS(CPhTlgSignal), RUNTIME_CLASS(CPhEventSignal),
                          RUNTIME_CLASS(CPhValueGraph), RUNTIME_CLASS(CPhEvent),
                          RUNTIME_CLASS(CPhTlgEvent), RUNTIME_CLASS(CPhPwoffEvent)});
+}
+
+// A value graph of `count` positions from `origin` in steps of `step`, all of them shown.
+inline std::unique_ptr<CPhValueGraph> ValueGraph(float origin, float step, DWORD count,
+                                                 int weight = 0) {
+    auto g = std::make_unique<CPhValueGraph>();
+    g->m_fOrigin = origin;
+    g->m_fStep = step;
+    g->m_nWeight = weight;
+    g->m_dwCount = count;
+    g->m_dwLast = count ? count - 1 : 0;
+    return g;
 }
 
 // The presentation record of a presentation without lists, as the base stores it.
