@@ -28,16 +28,32 @@ function(_kex_check_args fn)
   endif()
 endfunction()
 
-# kex_add_library(<name> [SHARED|STATIC] DIRS <dir>... [LINK <lib>...])
-# Collects the .cpp files of the named folders (relative to the calling folder).
-function(kex_add_library name)
-  cmake_parse_arguments(ARG "SHARED;STATIC" "" "DIRS;LINK" ${ARGN})
-  _kex_check_args(kex_add_library ${ARG_UNPARSED_ARGUMENTS})
+# _kex_sources(<out> <dirs> <files> <exclude>): the .cpp files of the folders, then the files
+# named, less the files excluded (all relative to the calling folder).
+function(_kex_sources out dirs files exclude)
   set(sources)
-  foreach(dir IN LISTS ARG_DIRS)
+  foreach(dir IN LISTS dirs)
     file(GLOB found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
     list(APPEND sources ${found})
   endforeach()
+  foreach(file IN LISTS files)
+    list(APPEND sources "${CMAKE_CURRENT_SOURCE_DIR}/${file}")
+  endforeach()
+  foreach(file IN LISTS exclude)
+    list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/${file}")
+  endforeach()
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# kex_add_library(<name> [SHARED|STATIC] [WINDOWLESS] [DIRS <dir>...] [FILES <file>...]
+#                 [EXCLUDE <file>...] [LINK <lib>...])
+# Collects the .cpp files of the named folders and the files named, less those excluded.
+# A WINDOWLESS library may take no symbol from anything it does not link: its link fails on a
+# member defined in a library above it.
+function(kex_add_library name)
+  cmake_parse_arguments(ARG "SHARED;STATIC;WINDOWLESS" "" "DIRS;FILES;EXCLUDE;LINK" ${ARGN})
+  _kex_check_args(kex_add_library ${ARG_UNPARSED_ARGUMENTS})
+  _kex_sources(sources "${ARG_DIRS}" "${ARG_FILES}" "${ARG_EXCLUDE}")
   if(ARG_STATIC)
     add_library(${name} STATIC ${sources})
   else()
@@ -47,32 +63,44 @@ function(kex_add_library name)
   if(ARG_LINK)
     target_link_libraries(${name} PUBLIC ${ARG_LINK})
   endif()
+  if(ARG_WINDOWLESS AND NOT ARG_STATIC AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
 endfunction()
 
-# kex_add_tests(<name> DIRS <dir>... LINK <lib>... [SERIAL])
+# kex_add_tests(<name> [DIRS <dir>...] [FILES <file>...] [EXCLUDE <file>...] LINK <lib>...
+#               [WINDOWLESS] [SERIAL])
 # One test program per component; every GoogleTest case becomes one ctest test that runs headless.
+# A WINDOWLESS program has the test main and support without Qt (KexfwCoreTestMain), the others
+# an application object and the scripted common dialogs (KexfwTestMain).
 function(kex_add_tests name)
-  cmake_parse_arguments(ARG "SERIAL" "" "DIRS;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL;WINDOWLESS" "" "DIRS;FILES;EXCLUDE;LINK" ${ARGN})
   _kex_check_args(kex_add_tests ${ARG_UNPARSED_ARGUMENTS})
   if(NOT KEX_BUILD_TESTS)
     return()
   endif()
-  set(sources)
-  foreach(dir IN LISTS ARG_DIRS)
-    file(GLOB found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp")
-    list(APPEND sources ${found})
-  endforeach()
+  _kex_sources(sources "${ARG_DIRS}" "${ARG_FILES}" "${ARG_EXCLUDE}")
   if(NOT sources)
     return()
   endif()
-  list(GET ARG_DIRS 0 first_dir)
+  if(ARG_DIRS)
+    list(GET ARG_DIRS 0 data_dir)
+  else()
+    list(GET ARG_FILES 0 first_file)
+    get_filename_component(data_dir "${first_file}" DIRECTORY)
+  endif()
+  if(ARG_WINDOWLESS)
+    set(main KexfwCoreTestMain)
+  else()
+    set(main KexfwTestMain)
+  endif()
   add_executable(${name} ${sources})
   kex_target_defaults(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_LINK} KexfwTestSupport GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARG_LINK} ${main} GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
-    KEX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${first_dir}/data"
+    KEX_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${data_dir}/data"
     KEX_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
-  # The locale and the sanitizer options are set by the test main itself (TestMain.cpp).
+  # The locale and the sanitizer options are set by the test main itself.
   set(props ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(ARG_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
