@@ -1,9 +1,13 @@
 #include "kernel/model/PhPresentation.h"
 
+#include "framework/core/WindowHooks.h"
 #include "framework/testsupport/MemorySettings.h"
 #include "framework/testsupport/TempDir.h"
 #include "kernel/base/PhHelpers.h"
+#include "kernel/base/PhTimeFunc.h"
 #include "kernel/look/PhValClass.h"
+#include "kernel/model/PhTimeGraph.h"
+#include "kernel/model/PhValueGraph.h"
 #include "kernel/testsupport/PhPresentationTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -564,6 +568,26 @@ TEST(PhPresentation, BaseCoordinateTexts) {
     DWORD last = 2;
     EXPECT_EQ(pr.GetZoomInterval(&first, &last), 0);
     EXPECT_EQ(pr.AddOther(&pr), 0);
+}
+
+// Without windows no zoom dialog is installed: the manual zoom of the graphs chooses nothing and
+// leaves the positions alone.
+TEST(PhPresentation, ManualZoomWithoutWindowsChoosesNothing) {
+    if (fw::GetWindowHooks()) GTEST_SKIP() << "a program with windows has the zoom dialogs";
+    CPhTimeGraph time;
+    time.m_nStep = PH_SECOND;
+    time.m_dwCount = 10;
+    CPhValueGraph value;
+    value.m_fStep = 1.0f;
+    value.m_dwCount = 10;
+    for (CPhPresentation* graph :
+         {static_cast<CPhPresentation*>(&time), static_cast<CPhPresentation*>(&value)}) {
+        DWORD first = 3;
+        DWORD last = 4;
+        EXPECT_EQ(graph->GetZoomInterval(&first, &last), 0);
+        EXPECT_EQ(first, 3u);
+        EXPECT_EQ(last, 4u);
+    }
 }
 
 TEST(PhPresentation, CommentsSavedOnlyIntoAnExistingFile) {
