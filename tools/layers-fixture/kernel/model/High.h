@@ -1,0 +1,2 @@
+#pragma once
+// A model header, above the base.
