@@ -1,5 +1,6 @@
 #include "kernel/base/DbFile.h"
 
+#include "framework/core/ByteFields.h"
 #include "framework/core/Numbers.h"
 #include "kernel/base/PhTime.h"
 #include "kernel/base/PhTimeFunc.h"
@@ -37,20 +38,6 @@ constexpr char kOverflow = '*';
 constexpr char kCR = 13;
 constexpr char kLF = 10;
 
-void PutU16(BYTE* p, unsigned v) {
-    p[0] = static_cast<BYTE>(v);
-    p[1] = static_cast<BYTE>(v >> 8);
-}
-void PutU32(BYTE* p, DWORD v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<BYTE>(v >> (8 * i));
-}
-unsigned GetU16(const BYTE* p) {
-    return p[0] | (unsigned{p[1]} << 8);
-}
-DWORD GetU32(const BYTE* p) {
-    return p[0] | (DWORD{p[1]} << 8) | (DWORD{p[2]} << 16) | (DWORD{p[3]} << 24);
-}
-
 struct DbHeader {
     BYTE year = 0, month = 0, day = 0;
     DWORD records = 0;
@@ -64,9 +51,9 @@ std::array<BYTE, CDbFile::kHeaderSize> EncodeHeader(const DbHeader& h) {
     b[kHdrYear] = h.year;
     b[kHdrMonth] = h.month;
     b[kHdrDay] = h.day;
-    PutU32(&b[kHdrRecords], h.records);
-    PutU16(&b[kHdrHeaderLength], h.headerLength);
-    PutU16(&b[kHdrRecordLength], h.recordLength);
+    fw::le::PutU32(&b[kHdrRecords], h.records);
+    fw::le::PutU16(&b[kHdrHeaderLength], h.headerLength);
+    fw::le::PutU16(&b[kHdrRecordLength], h.recordLength);
     return b;
 }
 
@@ -75,9 +62,9 @@ DbHeader DecodeHeader(const BYTE* b) {
     h.year = b[kHdrYear];
     h.month = b[kHdrMonth];
     h.day = b[kHdrDay];
-    h.records = GetU32(&b[kHdrRecords]);
-    h.headerLength = GetU16(&b[kHdrHeaderLength]);
-    h.recordLength = GetU16(&b[kHdrRecordLength]);
+    h.records = fw::le::GetU32(&b[kHdrRecords]);
+    h.headerLength = fw::le::GetU16(&b[kHdrHeaderLength]);
+    h.recordLength = fw::le::GetU16(&b[kHdrRecordLength]);
     return h;
 }
 

@@ -1,5 +1,7 @@
 #include "kernel/comm/HwFrame.h"
 
+#include "framework/core/ByteFields.h"
+
 namespace hw {
 
 uint16_t Crc16Xmodem(std::span<const uint8_t> bytes) {
@@ -65,19 +67,13 @@ size_t BuildAnswer(std::span<uint8_t> out, uint8_t node, uint8_t status,
     return m + kAnswerOverhead;
 }
 
-namespace {
-uint16_t Le16(std::span<const uint8_t> b, size_t at) {
-    return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
-}
-} // namespace
-
 Identification DecodeIdentification(std::span<const uint8_t, kIdentifyAnswerSize> answer) {
     Identification id;
-    id.objectNumber = Le16(answer, 0);
-    id.typeWord = Le16(answer, 2);
-    id.deviceType = Le16(answer, 4);
-    id.firmwareWord = Le16(answer, 6);
-    id.furtherWord = Le16(answer, 8);
+    id.objectNumber = fw::le::GetU16(answer.data() + 0);
+    id.typeWord = fw::le::GetU16(answer.data() + 2);
+    id.deviceType = fw::le::GetU16(answer.data() + 4);
+    id.firmwareWord = fw::le::GetU16(answer.data() + 6);
+    id.furtherWord = fw::le::GetU16(answer.data() + 8);
     return id;
 }
 

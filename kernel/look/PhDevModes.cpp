@@ -1,5 +1,6 @@
 #include "kernel/look/PhDevModes.h"
 
+#include "framework/core/ByteFields.h"
 #include "framework/core/DC.h"
 #include "framework/core/File.h"
 #include "framework/core/Folders.h"
@@ -29,22 +30,9 @@ bool ValidKind(int kind) {
     return kind >= 0 && kind < PH_PRINTER_KINDS;
 }
 
-void Put16(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    out[at] = uint8_t(v);
-    out[at + 1] = uint8_t(v >> 8);
-}
-void Put32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = uint8_t(v >> (8 * i));
-}
 void Append32(std::vector<uint8_t>& out, uint32_t v) {
     out.resize(out.size() + 4);
-    Put32(out, out.size() - 4, v);
-}
-uint32_t Get16(std::span<const uint8_t> b, size_t at) {
-    return b[at] | uint32_t(b[at + 1]) << 8;
-}
-uint32_t Get32(std::span<const uint8_t> b, size_t at) {
-    return b[at] | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+    fw::le::PutU32(out.data() + out.size() - 4, v);
 }
 
 std::optional<std::vector<uint8_t>> ReadSetupFile(const CString& path) {
@@ -80,29 +68,30 @@ std::optional<PhDevNames> ph::DecodeDevNames(std::span<const uint8_t> block) {
 
 std::vector<uint8_t> ph::EncodeDevMode(const PhDevMode& m) {
     std::vector<uint8_t> out(PH_DEVMODE_SIZE, 0);
-    Put16(out, kModeSize, PH_DEVMODE_SIZE);
-    Put16(out, kModeOrientation, uint32_t(m.orientation));
-    Put32(out, kModePaper, uint32_t(m.paperId));
-    Put32(out, kModeWidth, uint32_t(m.paperWidth));
-    Put32(out, kModeHeight, uint32_t(m.paperHeight));
-    Put16(out, kModeCopies, uint32_t(m.copies));
-    Put16(out, kModeCollate, m.collate ? 1 : 0);
-    Put16(out, kModeDuplex, uint32_t(m.duplex));
-    Put16(out, kModeColor, uint32_t(m.color));
+    fw::le::PutU16(out.data() + kModeSize, PH_DEVMODE_SIZE);
+    fw::le::PutU16(out.data() + kModeOrientation, uint16_t(m.orientation));
+    fw::le::PutU32(out.data() + kModePaper, uint32_t(m.paperId));
+    fw::le::PutU32(out.data() + kModeWidth, uint32_t(m.paperWidth));
+    fw::le::PutU32(out.data() + kModeHeight, uint32_t(m.paperHeight));
+    fw::le::PutU16(out.data() + kModeCopies, uint16_t(m.copies));
+    fw::le::PutU16(out.data() + kModeCollate, m.collate ? 1 : 0);
+    fw::le::PutU16(out.data() + kModeDuplex, uint16_t(m.duplex));
+    fw::le::PutU16(out.data() + kModeColor, uint16_t(m.color));
     return out;
 }
 
 std::optional<PhDevMode> ph::DecodeDevMode(std::span<const uint8_t> b) {
-    if (b.size() != PH_DEVMODE_SIZE || Get16(b, kModeSize) != PH_DEVMODE_SIZE) return std::nullopt;
+    if (b.size() != PH_DEVMODE_SIZE || fw::le::GetU16(b.data() + kModeSize) != PH_DEVMODE_SIZE)
+        return std::nullopt;
     PhDevMode m;
-    m.orientation = Get16(b, kModeOrientation) == 2 ? 2 : 1;
-    m.paperId = static_cast<int32_t>(Get32(b, kModePaper));
-    m.paperWidth = static_cast<int32_t>(Get32(b, kModeWidth));
-    m.paperHeight = static_cast<int32_t>(Get32(b, kModeHeight));
-    m.copies = std::max<int>(1, static_cast<int>(Get16(b, kModeCopies)));
-    m.collate = Get16(b, kModeCollate) != 0;
-    m.duplex = static_cast<int>(Get16(b, kModeDuplex));
-    m.color = Get16(b, kModeColor) == 1 ? 1 : 2;
+    m.orientation = fw::le::GetU16(b.data() + kModeOrientation) == 2 ? 2 : 1;
+    m.paperId = static_cast<int32_t>(fw::le::GetU32(b.data() + kModePaper));
+    m.paperWidth = static_cast<int32_t>(fw::le::GetU32(b.data() + kModeWidth));
+    m.paperHeight = static_cast<int32_t>(fw::le::GetU32(b.data() + kModeHeight));
+    m.copies = std::max<int>(1, static_cast<int>(fw::le::GetU16(b.data() + kModeCopies)));
+    m.collate = fw::le::GetU16(b.data() + kModeCollate) != 0;
+    m.duplex = static_cast<int>(fw::le::GetU16(b.data() + kModeDuplex));
+    m.color = fw::le::GetU16(b.data() + kModeColor) == 1 ? 1 : 2;
     return m;
 }
 
@@ -123,7 +112,7 @@ std::optional<PhPrinterSetup> ph::DecodeDevFile(std::span<const uint8_t> bytes) 
     uint64_t pos = 0;
     auto block = [&]() -> std::optional<std::span<const uint8_t>> {
         if (bytes.size() - pos < 4) return std::nullopt;
-        const uint64_t size = Get32(bytes, pos);
+        const uint64_t size = fw::le::GetU32(bytes.data() + pos);
         pos += 4;
         if (size > bytes.size() - pos) return std::nullopt;
         const auto out = bytes.subspan(pos, size);
@@ -139,7 +128,7 @@ std::optional<PhPrinterSetup> ph::DecodeDevFile(std::span<const uint8_t> bytes) 
     setup.mode = DecodeDevMode(*mode);
     if (!setup.names || !setup.mode) return std::nullopt;
     for (size_t i = 0; i < setup.margins.size(); ++i) {
-        setup.margins[i] = static_cast<int32_t>(Get32(bytes, pos + 4 * i));
+        setup.margins[i] = static_cast<int32_t>(fw::le::GetU32(bytes.data() + pos + 4 * i));
     }
     return setup;
 }

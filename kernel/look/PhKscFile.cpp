@@ -1,5 +1,6 @@
 #include "kernel/look/PhKscFile.h"
 
+#include "framework/core/ByteFields.h"
 #include "framework/core/File.h"
 
 #include <algorithm>
@@ -21,11 +22,9 @@ std::array<COLORREF*, PH_KSC_COLORS> Slots(PhColorSettings& c) {
 
 std::vector<uint8_t> ph::EncodeKsc(const PhColorSettings& colors) {
     PhColorSettings copy = colors;
-    std::vector<uint8_t> bytes;
-    bytes.reserve(PH_KSC_SIZE);
-    for (const COLORREF* c : Slots(copy)) {
-        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(uint8_t(*c >> shift));
-    }
+    const auto slots = Slots(copy);
+    std::vector<uint8_t> bytes(4 * slots.size());
+    for (size_t i = 0; i < slots.size(); ++i) fw::le::PutU32(bytes.data() + 4 * i, *slots[i]);
     return bytes;
 }
 
@@ -33,9 +32,7 @@ int ph::DecodeKsc(std::span<const uint8_t> bytes, PhColorSettings& colors) {
     const int count = static_cast<int>(std::min<size_t>(bytes.size() / 4, PH_KSC_COLORS));
     const auto slots = Slots(colors);
     for (int i = 0; i < count; ++i) {
-        const uint8_t* b = bytes.data() + 4 * i;
-        *slots[i] =
-            COLORREF(b[0]) | COLORREF(b[1]) << 8 | COLORREF(b[2]) << 16 | COLORREF(b[3]) << 24;
+        *slots[i] = fw::le::GetU32(bytes.data() + 4 * i);
     }
     return count;
 }

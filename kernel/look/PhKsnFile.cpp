@@ -1,5 +1,6 @@
 #include "kernel/look/PhKsnFile.h"
 
+#include "framework/core/ByteFields.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/File.h"
 
@@ -13,17 +14,6 @@ constexpr size_t kDepthAt = VALCLASSID_SIZE;
 constexpr int32_t kEndDepth = -1;
 constexpr const char* kEndId = "end";
 
-void PutI32(std::span<uint8_t> out, size_t at, int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    for (size_t i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(u >> (8 * i));
-}
-
-int32_t GetI32(std::span<const uint8_t> in, size_t at) {
-    uint32_t u = 0;
-    for (size_t i = 0; i < 4; ++i) u |= uint32_t{in[at + i]} << (8 * i);
-    return static_cast<int32_t>(u);
-}
-
 // A depth the reader can place after an entry of depth `previous` (-1 before the first).
 bool Placeable(int32_t depth, int previous) {
     return depth >= 0 && depth <= KSN_MAX_DEPTH && depth <= previous + 1;
@@ -34,7 +24,7 @@ void AppendEntry(std::vector<uint8_t>& out, const VALCLASSID& record, int32_t de
     out.resize(at + KSN_ENTRY_SIZE);
     const std::span<uint8_t> entry(out.data() + at, KSN_ENTRY_SIZE);
     EncodeValClassId(record, entry.first<VALCLASSID_SIZE>());
-    PutI32(entry, kDepthAt, depth);
+    fw::le::PutI32(entry.data() + kDepthAt, depth);
 }
 
 // Takes the entries of a scheme one at a time, in file order.
@@ -42,7 +32,7 @@ class KsnDecoder {
 public:
     // False once the list has ended (the end entry, or an entry that cannot be placed).
     bool Add(std::span<const uint8_t, KSN_ENTRY_SIZE> entry) {
-        const int32_t depth = GetI32(entry, kDepthAt);
+        const int32_t depth = fw::le::GetI32(entry.data() + kDepthAt);
         if (depth < 0) return false;
         if (!Placeable(depth, previous_)) {
             scheme_.damaged = true;

@@ -3,12 +3,13 @@
 #include "kernel/model/legacy/PhPresentationUpgrade.h"
 
 #include "framework/core/Archive.h"
+#include "framework/core/ByteFields.h"
 #include "framework/core/ObArray.h"
+#include "kernel/base/PhTime.h"
 #include "kernel/model/PhEvent.h"
 #include "kernel/model/PhPanel.h"
 #include "kernel/model/PhScale.h"
 #include "kernel/model/PhSignalPaint.h"
-#include "kernel/base/PhTime.h"
 #include "kernel/model/PhTlgEvent.h"
 
 #include <algorithm>
@@ -97,15 +98,12 @@ int CPhTlgSignal::CreateMem(int values, DWORD samples, DWORD changes) {
 int32_t CPhTlgSignal::GetTlgIndex(const CPhValue* value) {
     if (!value || !value->m_pBlock || value->GetHeaderSize() < kHeaderSize) return -1;
     // bytes 0-3 of the header: the telegram index, little-endian
-    const BYTE* h = value->m_pBlock;
-    return static_cast<int32_t>(uint32_t{h[0]} | uint32_t{h[1]} << 8 | uint32_t{h[2]} << 16 |
-                                uint32_t{h[3]} << 24);
+    return fw::le::GetI32(value->m_pBlock);
 }
 
 void CPhTlgSignal::SetTlgIndex(CPhValue* value, int32_t index) {
     if (!value || !value->m_pBlock || value->GetHeaderSize() < kHeaderSize) return;
-    const auto v = static_cast<uint32_t>(index);
-    for (int i = 0; i < 4; ++i) value->m_pBlock[i] = static_cast<BYTE>(v >> (8 * i));
+    fw::le::PutI32(value->m_pBlock, index);
 }
 
 CPhEvent* CPhTlgSignal::GetValueEvent(const CPhValue* value) const {

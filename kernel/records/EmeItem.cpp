@@ -1,6 +1,7 @@
 #include "kernel/records/EmeItem.h"
 
 #include "framework/core/Archive.h"
+#include "framework/core/ByteFields.h"
 #include "framework/core/Resources.h"
 #include "kernel/base/PhMessages.h"
 #include "kernel/base/PhProfile.h"
@@ -42,19 +43,6 @@ constexpr size_t kClipVersion = 108;
 constexpr size_t kClipIcon = 112;
 constexpr size_t kClipReserved = 116;
 constexpr size_t kClipBegin = 120;
-
-template <class T> void Put(uint8_t* out, T value) {
-    auto u = static_cast<std::make_unsigned_t<T>>(value);
-    for (size_t i = 0; i < sizeof(T); ++i) out[i] = static_cast<uint8_t>(u >> (8 * i));
-}
-
-template <class T> T Get(const uint8_t* in) {
-    std::make_unsigned_t<T> u = 0;
-    for (size_t i = 0; i < sizeof(T); ++i)
-        u = static_cast<std::make_unsigned_t<T>>(
-            u | (static_cast<std::make_unsigned_t<T>>(in[i]) << (8 * i)));
-    return static_cast<T>(u);
-}
 
 // A text into a fixed field: at most size - 1 characters, the rest zero.
 void PutText(char* field, size_t size, const char* text) {
@@ -116,14 +104,14 @@ void EncodeEmeDocClip(const EMEDOCLIP& clip, std::span<uint8_t, EMEDOCLIP_SIZE> 
             reinterpret_cast<const uint8_t*>(clip.name));
     GetText(reinterpret_cast<char*>(p + kClipConn), EME_CONN_SIZE,
             reinterpret_cast<const uint8_t*>(clip.connection));
-    Put<int32_t>(p + kClipDevType, clip.deviceType);
-    Put<uint32_t>(p + kClipSize, clip.blockSize);
-    Put<uint16_t>(p + kClipObjNum, clip.objectNumber);
-    Put<uint16_t>(p + kClipSubKind, clip.subKind);
-    Put<uint32_t>(p + kClipVersion, clip.version);
-    Put<uint32_t>(p + kClipIcon, clip.icon);
-    Put<uint32_t>(p + kClipReserved, 0);
-    Put<int64_t>(p + kClipBegin, clip.beginTime);
+    fw::le::PutI32(p + kClipDevType, clip.deviceType);
+    fw::le::PutU32(p + kClipSize, clip.blockSize);
+    fw::le::PutU16(p + kClipObjNum, clip.objectNumber);
+    fw::le::PutU16(p + kClipSubKind, clip.subKind);
+    fw::le::PutU32(p + kClipVersion, clip.version);
+    fw::le::PutU32(p + kClipIcon, clip.icon);
+    fw::le::PutU32(p + kClipReserved, 0);
+    fw::le::PutI64(p + kClipBegin, clip.beginTime);
 }
 
 EMEDOCLIP DecodeEmeDocClip(std::span<const uint8_t, EMEDOCLIP_SIZE> in) {
@@ -131,13 +119,13 @@ EMEDOCLIP DecodeEmeDocClip(std::span<const uint8_t, EMEDOCLIP_SIZE> in) {
     EMEDOCLIP clip;
     GetText(clip.name, EME_NAME_SIZE, p + kClipName);
     GetText(clip.connection, EME_CONN_SIZE, p + kClipConn);
-    clip.deviceType = Get<int32_t>(p + kClipDevType);
-    clip.blockSize = Get<uint32_t>(p + kClipSize);
-    clip.objectNumber = Get<uint16_t>(p + kClipObjNum);
-    clip.subKind = Get<uint16_t>(p + kClipSubKind);
-    clip.version = Get<uint32_t>(p + kClipVersion);
-    clip.icon = Get<uint32_t>(p + kClipIcon);
-    clip.beginTime = Get<int64_t>(p + kClipBegin);
+    clip.deviceType = fw::le::GetI32(p + kClipDevType);
+    clip.blockSize = fw::le::GetU32(p + kClipSize);
+    clip.objectNumber = fw::le::GetU16(p + kClipObjNum);
+    clip.subKind = fw::le::GetU16(p + kClipSubKind);
+    clip.version = fw::le::GetU32(p + kClipVersion);
+    clip.icon = fw::le::GetU32(p + kClipIcon);
+    clip.beginTime = fw::le::GetI64(p + kClipBegin);
     return clip;
 }
 
@@ -234,33 +222,33 @@ void CEmeItem::CreateWorkName() {
 void CEmeItem::EncodeRecord(std::span<uint8_t, EME_RECORD_SIZE> out) const {
     uint8_t* p = out.data();
     std::fill(out.begin(), out.end(), uint8_t{0});
-    Put<uint16_t>(p + kRecFlags, static_cast<uint16_t>(m_wFlags & ~EMEF_SELECTED));
-    Put<uint32_t>(p + kRecOffset, m_dwOffset);
-    Put<uint32_t>(p + kRecSize, m_dwSize);
-    Put<int32_t>(p + kRecDepth, m_nDepth);
-    Put<int32_t>(p + kRecDevType, m_nDevType);
-    Put<int64_t>(p + kRecBegin, m_tBegin);
-    Put<uint16_t>(p + kRecObjNum, m_wObjNum);
-    Put<uint16_t>(p + kRecSubKind, m_wSubKind);
+    fw::le::PutU16(p + kRecFlags, static_cast<uint16_t>(m_wFlags & ~EMEF_SELECTED));
+    fw::le::PutU32(p + kRecOffset, m_dwOffset);
+    fw::le::PutU32(p + kRecSize, m_dwSize);
+    fw::le::PutI32(p + kRecDepth, m_nDepth);
+    fw::le::PutI32(p + kRecDevType, m_nDevType);
+    fw::le::PutI64(p + kRecBegin, m_tBegin);
+    fw::le::PutU16(p + kRecObjNum, m_wObjNum);
+    fw::le::PutU16(p + kRecSubKind, m_wSubKind);
     std::memcpy(p + kRecConnCopy, m_szConn, 2);
-    Put<uint32_t>(p + kRecProgVer, m_dwProgVer);
-    Put<uint32_t>(p + kRecIcon, m_dwIcon);
+    fw::le::PutU32(p + kRecProgVer, m_dwProgVer);
+    fw::le::PutU32(p + kRecIcon, m_dwIcon);
     std::memcpy(p + kRecName, m_szName, EME_NAME_SIZE);
     std::memcpy(p + kRecConn, m_szConn, EME_CONN_SIZE);
 }
 
 void CEmeItem::DecodeRecord(std::span<const uint8_t, EME_RECORD_SIZE> in) {
     const uint8_t* p = in.data();
-    m_wFlags = static_cast<WORD>(Get<uint16_t>(p + kRecFlags) & ~EMEF_SELECTED);
-    m_dwOffset = Get<uint32_t>(p + kRecOffset);
-    m_dwSize = Get<uint32_t>(p + kRecSize);
-    m_nDepth = Get<int32_t>(p + kRecDepth);
-    m_nDevType = Get<int32_t>(p + kRecDevType);
-    m_tBegin = Get<int64_t>(p + kRecBegin);
-    m_wObjNum = Get<uint16_t>(p + kRecObjNum);
-    m_wSubKind = Get<uint16_t>(p + kRecSubKind);
-    m_dwProgVer = Get<uint32_t>(p + kRecProgVer);
-    m_dwIcon = Get<uint32_t>(p + kRecIcon);
+    m_wFlags = static_cast<WORD>(fw::le::GetU16(p + kRecFlags) & ~EMEF_SELECTED);
+    m_dwOffset = fw::le::GetU32(p + kRecOffset);
+    m_dwSize = fw::le::GetU32(p + kRecSize);
+    m_nDepth = fw::le::GetI32(p + kRecDepth);
+    m_nDevType = fw::le::GetI32(p + kRecDevType);
+    m_tBegin = fw::le::GetI64(p + kRecBegin);
+    m_wObjNum = fw::le::GetU16(p + kRecObjNum);
+    m_wSubKind = fw::le::GetU16(p + kRecSubKind);
+    m_dwProgVer = fw::le::GetU32(p + kRecProgVer);
+    m_dwIcon = fw::le::GetU32(p + kRecIcon);
     GetText(m_szName, EME_NAME_SIZE, p + kRecName);
     GetText(m_szConn, EME_CONN_SIZE, p + kRecConn);
 }

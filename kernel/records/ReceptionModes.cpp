@@ -1,5 +1,6 @@
 #include "kernel/records/ReceptionModes.h"
 
+#include "framework/core/ByteFields.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/File.h"
 #include "kernel/base/PhProfile.h"
@@ -161,13 +162,13 @@ WORD ReadModeCount(CFile& file) {
     if (file.Read(bytes, 2) != 2)
         throw CFileException(CFileException::endOfFile, 0, file.GetFilePath().c_str(),
                              "The head of the object file is incomplete");
-    return static_cast<WORD>(bytes[0] | (bytes[1] << 8));
+    return fw::le::GetU16(bytes);
 }
 
 void WriteModeCount(CFile& file, WORD usedPlaces) {
     file.Seek(static_cast<int64_t>(EME_MODE_COUNT_OFFSET), CFile::begin);
-    const uint8_t bytes[2] = {static_cast<uint8_t>(usedPlaces),
-                              static_cast<uint8_t>(usedPlaces >> 8)};
+    uint8_t bytes[2];
+    fw::le::PutU16(bytes, usedPlaces);
     file.Write(bytes, 2);
 }
 
