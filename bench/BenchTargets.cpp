@@ -50,6 +50,15 @@ const std::vector<Target>& Targets() {
          ItemTimeRatioAtMost, 1.5, "per class, 320 against 10"},
         {"BM_RegisterClassesAgain/160", "", TimeAtMost, 0.001, "later start, 160 classes"},
         {"BM_PdbOpen", "", Report, 0.0, "handheld database of 9,999 records"},
+        {"BM_AppendMonth/6/real_time", "BM_WriteMonthOnce/real_time", TimeRatioAtMost, 1.5,
+         "a month appended to 6 MB"},
+        {"BM_AppendMonth/60/real_time", "BM_WriteMonthOnce/real_time", TimeRatioAtMost, 1.5,
+         "a month appended to 60 MB"},
+        {"BM_AppendMonth/60/real_time", "BM_AppendMonth/6/real_time", TimeRatioAtMost, 1.2,
+         "60 MB against 6 MB"},
+        {"BM_AppendMonth/6/real_time", "fsyncs", CounterAtMost, 3.0, "flushes of one append"},
+        {"BM_CompactYear/real_time", "BM_CopyYearBytes/real_time", TimeRatioAtMost, 1.5,
+         "a year compacted"},
     };
     return targets;
 }

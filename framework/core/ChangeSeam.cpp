@@ -9,6 +9,7 @@ namespace {
 
 struct Seam {
     std::atomic<uint32_t> passes{0};
+    std::atomic<uint32_t> flushes{0};
     std::atomic<uint32_t> at{0};
     SeamAction action = SeamAction::exit;
     int reportFd = 1;
@@ -41,6 +42,7 @@ void ArmChangeSeam(uint32_t n, SeamAction action, int reportFd, int resumeFd) {
     seam.reportFd = reportFd;
     seam.resumeFd = resumeFd;
     seam.passes = 0;
+    seam.flushes = 0;
     seam.at = n;
 }
 
@@ -48,8 +50,13 @@ uint32_t ChangeSeamPasses() {
     return TheSeam().passes;
 }
 
-void PassChangeSeam() {
+uint32_t ChangeSeamFlushes() {
+    return TheSeam().flushes;
+}
+
+void PassChangeSeam(bool flush) {
     Seam& seam = TheSeam();
+    if (flush) ++seam.flushes;
     const uint32_t pass = ++seam.passes;
     if (seam.at == 0 || pass != seam.at) return;
     if (seam.action == SeamAction::exit) ::_exit(kSeamExitCode);
@@ -67,7 +74,7 @@ void SeamFile::SetLength(uint64_t length) {
 }
 
 void SeamFile::Flush() {
-    PassChangeSeam();
+    PassChangeSeam(true);
     CFile::Flush();
 }
 
@@ -82,7 +89,7 @@ void SeamReplace(const char* from, const char* to) {
 }
 
 void SeamSyncFolderOf(const char* path) {
-    PassChangeSeam();
+    PassChangeSeam(true);
     SyncFolderOf(path);
 }
 

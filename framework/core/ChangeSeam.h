@@ -20,10 +20,12 @@ inline constexpr int kSeamExitCode = 77;
 // From now on the `n`-th pass (1 the next one) runs the action first; 0 disarms. The counter
 // starts again at 0.
 void ArmChangeSeam(uint32_t n, SeamAction action, int reportFd = 1, int resumeFd = 0);
-// The passes since the last ArmChangeSeam.
+// The passes since the last ArmChangeSeam, and those of them before a flush (of a file or a
+// folder).
 uint32_t ChangeSeamPasses();
-// Before each changing call of the layer.
-void PassChangeSeam();
+uint32_t ChangeSeamFlushes();
+// Before each changing call of the layer; `flush` for the calls that force data to the disk.
+void PassChangeSeam(bool flush = false);
 
 // A file whose changing calls (Write, SetLength, Flush) pass the seam first.
 class SeamFile : public CFile {

@@ -475,7 +475,7 @@ void WriteAside::Commit() {
     m_fsTemp.clear();
     m_target.Abort();
     // The new name is in place; a folder that cannot be synchronised loses nothing already written.
-    PassChangeSeam();
+    PassChangeSeam(true);
     FsyncFolder(FsDirName(m_fsTarget));
 }
 

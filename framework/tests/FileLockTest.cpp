@@ -167,8 +167,9 @@ TEST(FileCase, NamesAreFoundAsAFileSystemWithoutCaseWouldFindThem) {
 TEST(ChangeSeam, CountsPassesAndEndsOrHoldsTheProcessAtTheArmedOne) {
     fw::ArmChangeSeam(0, fw::SeamAction::exit);
     fw::PassChangeSeam();
-    fw::PassChangeSeam();
+    fw::PassChangeSeam(true);
     EXPECT_EQ(fw::ChangeSeamPasses(), 2u);
+    EXPECT_EQ(fw::ChangeSeamFlushes(), 1u);
     fw::ArmChangeSeam(0, fw::SeamAction::exit);
 
     const pid_t ended = fork();

@@ -375,9 +375,11 @@ int CZuviDoc::SetDevRecType() {
     std::vector<uint8_t> area(EMEDOC_EXTRA_OFFSET);
     try {
         kex::CObjectFile file(m_strNodePath, kex::CObjectFile::read);
+        file.CheckUnchanged(m_snapshot);
         file.ReadAt(0, area.data(), area.size());
         file.Close();
-    } catch (const CFileException&) {
+    } catch (const CFileException& e) {
+        Refused(e);
         return 0;
     }
     CString code;

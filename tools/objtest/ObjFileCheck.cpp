@@ -39,7 +39,7 @@ private:
 
 std::vector<uint8_t> ClassTag(const char* name) {
     std::vector<uint8_t> tag{0xFF, 0xFF, 0x00, 0x00, static_cast<uint8_t>(std::strlen(name)), 0};
-    tag.insert(tag.end(), name, name + std::strlen(name));
+    for (const char* p = name; *p; ++p) tag.push_back(static_cast<uint8_t>(*p));
     return tag;
 }
 

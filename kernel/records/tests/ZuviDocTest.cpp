@@ -2,7 +2,9 @@
 
 #include "framework/core/Archive.h"
 #include "framework/gui/CmdUI.h"
+#include "framework/gui/Dialog.h"
 #include "framework/gui/StdIds.h"
+#include "framework/tests/DialogTestKit.h"
 #include "framework/testsupport/ScriptedMessages.h"
 #include "kernel/base/PhProfile.h"
 #include "kernel/comm/HwCardInfo.h"
@@ -10,10 +12,12 @@
 #include "kernel/model/PhValue.h"
 #include "kernel/records/KexalDocTemplate.h"
 #include "kernel/records/ReceptionModes.h"
+#include "kernel/records/ReceptionModesDlg.h"
 #include "kernel/records/tests/ZuviTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace {
@@ -277,6 +281,41 @@ TEST_F(ZuviDocTest, DeletingAMiddleBlockSqueezesItOutAndMovesLaterRecords) {
     auto* reread = dynamic_cast<CTestRecordDoc*>(again.GetEme(Find(again, "C"))->m_pDoc);
     EXPECT_EQ(testdev::RecordSamples(*reread), testdev::RecordSamples(*c));
     EXPECT_EQ(reread->GetDataOffset(), c->GetDataOffset());
+}
+
+TEST_F(ZuviDocTest, TheFourDeleteStepsEndAsTheOneDeleteDoes) {
+    // Tail (the last two records) and middle (the first record with its heading).
+    const std::vector<std::vector<std::string>> cases = {{"B", "C"}, {"A", "H"}};
+    for (const auto& names : cases) {
+        {
+            CZuviDoc& doc = NewObject("one");
+            ASSERT_EQ(Append(doc, "A", 1000), 1);
+            ASSERT_EQ(Append(doc, "B", 2000), 1);
+            ASSERT_EQ(Append(doc, "C", 3000), 1);
+            auto* heading = new CEmeItem;
+            heading->m_wFlags = EMEF_HEADING;
+            heading->SetName("H");
+            doc.AddNewEmeItem(heading, 1);
+            doc.SecureData();
+        }
+        std::filesystem::copy_file(Path("one"), Path("four"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        CZuviDoc& one = Open("one");
+        CZuviDoc& four = Open("four");
+        for (const std::string& name : names) {
+            one.GetEme(Find(one, name.c_str()))->m_wFlags |= EMEF_SELECTED;
+            four.GetEme(Find(four, name.c_str()))->m_wFlags |= EMEF_SELECTED;
+        }
+        ASSERT_EQ(one.DeleteSelectedItems(), 1);
+        ASSERT_EQ(four.MarkSelectedItems(0), 1);
+        ASSERT_EQ(four.DeleteMarkedItems(), 1);
+        four.DeleteEmeItems();
+        four.SecureData();
+        EXPECT_EQ(Names(four), Names(one));
+        EXPECT_EQ(ReadBytes(Path("four")), ReadBytes(Path("one"))) << names[0];
+        EXPECT_LAYOUT_HOLDS(Path("one"));
+        docs_.clear();
+    }
 }
 
 TEST_F(ZuviDocTest, RecordsGoBeforeSiblingsThatBeganLaterDevicesAndHeadingsLast) {
@@ -612,6 +651,33 @@ TEST_F(ZuviDocTest, ReceptionModesComeFromTheObjectsTable) {
     ASSERT_EQ(doc.GetDevRecType(TESTDEV_TYPE, &item), 1);
     EXPECT_EQ(item.modes, 0);
     EXPECT_EQ(doc.SetDevRecType(), 0) << "no file, no dialog";
+}
+
+TEST_F(ZuviDocTest, ConfirmedReceptionPropertiesGiveEveryTypeAPlace) {
+    fw::test::TemplateModule module{"ZuviModes"};
+    AddSetDevModeTemplate(*module);
+    CZuviDoc& doc = NewObject();
+    CZuviDoc& stale = Open();
+    const auto confirm = [](CZuviDoc& d) {
+        return fw::test::RunModal([&] { return INT_PTR{d.SetDevRecType()}; }, {[] {
+                                      auto* dlg = dynamic_cast<CDialog*>(
+                                          CWnd::FromHandle(QApplication::activeModalWidget()));
+                                      ASSERT_NE(dlg, nullptr);
+                                      dlg->OnOK();
+                                  }});
+    };
+    EXPECT_EQ(confirm(doc), 1);
+    const Bytes bytes = ReadBytes(Path());
+    EXPECT_EQ(bytes[18], 1) << "one place in use";
+    EXPECT_EQ(bytes[236], TESTDEV_TYPE);
+    EXPECT_EQ(doc.GetHeader().tableUsed, 1);
+    EXPECT_LAYOUT_HOLDS(Path());
+    // The head changed under the other document: it refuses before any dialog.
+    fw::test::ScriptedMessages messages;
+    messages.Answer(IDOK);
+    EXPECT_EQ(stale.SetDevRecType(), 0);
+    EXPECT_EQ(messages.Last().CaptionUtf8(), "Object");
+    EXPECT_EQ(ReadBytes(Path()), bytes);
 }
 
 // ---- damaged files ----------------------------------------------------------------------------
