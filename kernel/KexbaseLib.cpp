@@ -6,6 +6,8 @@
 #include "kernel/comm/HwCardInfo.h"
 #include "kernel/comm/HwComInfo.h"
 #include "kernel/comm/HwInfo.h"
+#include "kernel/comm/HwModemInfo.h"
+#include "kernel/comm/HwModemMsg.h"
 #include "kernel/comm/HwiParamsDlg.h"
 #include "kernel/comm/HwPalmInfo.h"
 #include "kernel/comm/HwRemoteInfo.h"
@@ -139,6 +141,8 @@ void RegisterKexbaseResources() {
     AddSetenvPathsTemplates(module);
     AddSetenvColorsTemplate(module);
     hw::RegisterHwStatusDialogs(module);
+    module.AddStrings(HwModemInfoStrings());
+    hw::RegisterHwModemDialogs(module);
     AddPhPrintTitlesTemplate(module);
     AddPhTimeZoomTemplate(module);
     module.AddStrings(HwiParamsStrings());
@@ -179,6 +183,7 @@ void RegisterKexbaseClasses() {
         RUNTIME_CLASS(CHwInfo),
         RUNTIME_CLASS(CHwRemoteInfo),
         RUNTIME_CLASS(CHwComInfo),
+        RUNTIME_CLASS(CHwModemInfo),
         RUNTIME_CLASS(CHwCardInfo),
         RUNTIME_CLASS(CHwCanInfo),
         RUNTIME_CLASS(CHwPalmInfo),

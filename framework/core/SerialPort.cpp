@@ -98,6 +98,21 @@ bool SerialPort::Open(const std::string& path) {
     return true;
 }
 
+bool SerialPort::Adopt(int fd) {
+    Close();
+    if (fd < 0) return false;
+    if (!::isatty(fd)) {
+        lastError_ = "not a terminal";
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
+    fd_ = fd;
+    lastError_.clear();
+    return true;
+}
+
 void SerialPort::Close() {
     if (fd_ < 0) return;
     ::ioctl(fd_, TIOCNXCL);

@@ -36,6 +36,9 @@ public:
     // Opens an existing device for reading and writing, exclusively; false when it is missing,
     // not a terminal or held by someone else (errno-style reason in LastError()).
     virtual bool Open(const std::string& path);
+    // Takes over a terminal another service opened (a connected telephone line): the port owns
+    // the descriptor from here and closes it. False, and the descriptor closed, when it is none.
+    virtual bool Adopt(int fd);
     virtual void Close();
     virtual bool IsOpen() const { return fd_ >= 0; }
 

@@ -1,10 +1,10 @@
 #include "kernel/comm/HwLayer.h"
 
 #include "framework/core/SerialPort.h"
-#include "kernel/comm/HwComInfo.h"
-#include "kernel/comm/HwInfo.h"
 #include "kernel/base/PhMessages.h"
 #include "kernel/base/PhProfile.h"
+#include "kernel/comm/HwComInfo.h"
+#include "kernel/comm/HwInfo.h"
 
 namespace hw {
 
@@ -26,7 +26,8 @@ const char* WayClassName(int way) {
 
 void SearchForCan() {
     hw::LayerState& s = hw::Layer();
-    s.nModemPageId = PhGetProfileInt("Communication\\Modem", "Old modem", 0) != 0
+    // There is no telephony here: the AT way unless the telephony way is asked for.
+    s.nModemPageId = PhGetProfileInt("Communication\\Modem", "Old modem", 1) != 0
                          ? hw::kAtModemPageId
                          : hw::kModemPageId;
     s.pKeptConnection = nullptr;
@@ -43,9 +44,10 @@ CHwInfo* IsGlobalConnected() {
 
 void GlobalUnconnect() {
     hw::LayerState& s = hw::Layer();
-    if (!s.nKeep || !s.pKeptConnection) return;
+    if (!s.nKeep) return;
     s.nKeep = 0;
     CHwInfo* kept = s.pKeptConnection;
+    if (!kept) return;
     s.pKeptConnection = nullptr;
     kept->Close();
     delete kept;

@@ -35,7 +35,7 @@ const char* WayClassName(int way);
 void SearchForCan();
 // The kept modem connection while the keep flag is positive, else null; not owned by the caller.
 CHwInfo* IsGlobalConnected();
-// Closes and deletes the kept connection when the keep flag is set.
+// Clears the keep flag; while it was set, closes (hangs up) and deletes the kept connection.
 void GlobalUnconnect();
 // Probes COM1..COM8: character i of `text` (8 characters) is '1' when COM<i+1> opened. Also
 // stored as "Comms count" in "Communication".

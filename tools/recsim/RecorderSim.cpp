@@ -126,6 +126,16 @@ void RecorderSim::GarbageBefore(int count, std::vector<uint8_t> garbage) {
     garbage_ = count;
     garbageBytes_ = std::move(garbage);
 }
+void RecorderSim::CutBlocks(int count, size_t packets) {
+    std::lock_guard lock(mutex_);
+    cutBlocks_ = count;
+    cutPackets_ = packets;
+}
+void RecorderSim::CorruptPacket(int count, size_t index) {
+    std::lock_guard lock(mutex_);
+    corruptPackets_ = count;
+    corruptIndex_ = index;
+}
 std::vector<Request> RecorderSim::Requests() const {
     std::lock_guard lock(mutex_);
     return requests_;
@@ -218,6 +228,7 @@ bool RecorderSim::Handle(const std::vector<uint8_t>& frame, Plan* plan) {
         --silent_;
         return false;
     }
+    if (request.command == 59 && BlockAnswer(request, plan)) return true;
     uint8_t status = 0;
     std::vector<uint8_t> data = AnswerFor(request, &status);
     if (refuse_ > 0) {
@@ -249,6 +260,45 @@ bool RecorderSim::Handle(const std::vector<uint8_t>& frame, Plan* plan) {
         plan->pauseMs = pauseMs_;
     }
     plan->bytes.insert(plan->bytes.end(), answer.begin(), answer.end());
+    return true;
+}
+
+bool RecorderSim::BlockAnswer(const Request& request, Plan* plan) {
+    for (const Canned& c : canned_)
+        if (c.command == request.command) return false; // a canned answer takes it
+    const std::vector<uint8_t>& d = request.data;
+    if (d.size() < 7) return false;
+    const size_t n = d.size() - 2;
+    const uint32_t address = (uint32_t{d[0]} << 24) | (d[1] << 16) | (d[2] << 8) | d[3];
+    const size_t count = d[4];
+    const size_t packets = size_t{d[n]} + 1;
+    const uint32_t step = d[n + 1];
+    size_t send = packets;
+    if (cutBlocks_ > 0) {
+        --cutBlocks_;
+        send = std::min(send, cutPackets_);
+    }
+    const bool corrupt = corruptPackets_ > 0;
+    if (corrupt) --corruptPackets_;
+    for (size_t i = 0; i < send; ++i) {
+        const uint32_t at = address + static_cast<uint32_t>(i) * step;
+        std::vector<uint8_t> answer = {request.node,
+                                       static_cast<uint8_t>(count + 8),
+                                       0,
+                                       static_cast<uint8_t>(at >> 24),
+                                       static_cast<uint8_t>(at >> 16),
+                                       static_cast<uint8_t>(at >> 8),
+                                       static_cast<uint8_t>(at),
+                                       static_cast<uint8_t>(count)};
+        for (size_t j = 0; j < count; ++j) {
+            const uint64_t byte = uint64_t{at} + j;
+            answer.push_back(byte < memory_.size() ? memory_[byte] : 0);
+        }
+        answer.push_back(Sum8(answer.data(), answer.size()));
+        if (corrupt && i == corruptIndex_)
+            answer.back() = static_cast<uint8_t>(answer.back() ^ 0x5A);
+        plan->bytes.insert(plan->bytes.end(), answer.begin(), answer.end());
+    }
     return true;
 }
 

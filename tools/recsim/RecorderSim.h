@@ -6,6 +6,8 @@
 //   28  capture/release: status 0, no data
 //   22  memory read: request u32 address (big-endian) + u8 count r; answer the 5 request bytes
 //       and r bytes of the memory image (zeros past its end)
+//   59  block transfer: request u32 address (big-endian) + u8 count r + u8 packets p - 1 + u8
+//       address step; p answers of command 22's form, packet i for the address + i * step
 //   canned answers (SetAnswer) by command and request bytes come before all of these; any other
 //   command is refused (status 3).
 // Faults for the next answers: wrong sums, silence, refusal, a cut, a pause within the answer,
@@ -69,6 +71,10 @@ public:
     void PauseAnswers(int count, size_t bytes, unsigned ms);
     // Sends these bytes in front of the answer frame.
     void GarbageBefore(int count, std::vector<uint8_t> garbage);
+    // Block transfers: the next `count` of them end after their first `packets` packets, or have
+    // a wrong sum in packet `index`.
+    void CutBlocks(int count, size_t packets);
+    void CorruptPacket(int count, size_t index);
 
     // The valid requests received so far (also the ones not answered).
     std::vector<Request> Requests() const;
@@ -94,6 +100,8 @@ private:
 
     void Run();
     bool Handle(const std::vector<uint8_t>& frame, Plan* plan);
+    // The packets of a block transfer (command 59); false for a request too short for one.
+    bool BlockAnswer(const Request& request, Plan* plan);
     std::vector<uint8_t> AnswerFor(const Request& request, uint8_t* status);
     void Send(const Plan& plan);
     void WriteAll(const uint8_t* bytes, size_t count);
@@ -124,6 +132,10 @@ private:
     unsigned pauseMs_ = 0;
     int garbage_ = 0;
     std::vector<uint8_t> garbageBytes_;
+    int cutBlocks_ = 0;
+    size_t cutPackets_ = 0;
+    int corruptPackets_ = 0;
+    size_t corruptIndex_ = 0;
     std::vector<Request> requests_;
     std::vector<std::vector<uint8_t>> raw_;
 };

@@ -1,25 +1,17 @@
 // The recorder simulator itself: its framing on bad input, and the program run as a child
 // process that the serial way talks to over its pseudo-terminal.
 
+#include "ChildProcess.h"
 #include "HwTestSupport.h"
 
 #include "framework/core/SerialPort.h"
 #include "kernel/base/PhProfile.h"
 #include "tools/recsim/RecorderSim.h"
 
-#include <chrono>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -56,66 +48,13 @@ TEST(RecorderSimTest, ShortLengthBytesAreSkipped) {
 // way until it is signalled (its input ended at once) and then ends cleanly.
 class RecsimProgramTest : public CommTest {
 protected:
-    ~RecsimProgramTest() override {
-        if (pid > 0) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-        if (out >= 0) ::close(out);
-    }
-
     bool Spawn(std::vector<std::string> args) {
-        int pipeFds[2];
-        if (::pipe(pipeFds) != 0) return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-        args.insert(args.begin(), KEX_RECSIM_PROGRAM);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const int rc =
-            posix_spawn(&pid, KEX_RECSIM_PROGRAM, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(pipeFds[1]);
-        out = pipeFds[0];
-        return rc == 0;
+        return child.Spawn(KEX_RECSIM_PROGRAM, std::move(args));
     }
+    std::string FirstLine() { return child.FirstLine(); }
+    int WaitForExit() { return child.WaitForExit(); }
 
-    // The first line the child prints, waited for up to 10 s.
-    std::string FirstLine() {
-        std::string line;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < end) {
-            pollfd p{out, POLLIN, 0};
-            if (::poll(&p, 1, 100) <= 0) continue;
-            char c;
-            if (::read(out, &c, 1) != 1) break;
-            if (c == '\n') return line;
-            line += c;
-        }
-        return {};
-    }
-
-    // The child's exit status, waited for up to 10 s; -1 when it did not end.
-    int WaitForExit() {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            const pid_t r = ::waitpid(pid, &status, WNOHANG);
-            if (r == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return -1;
-    }
-
-    pid_t pid = -1;
-    int out = -1;
+    hwtest::ChildProcess child;
 };
 
 TEST_F(RecsimProgramTest, ServesTheSerialWayUntilSignalled) {
@@ -140,7 +79,7 @@ TEST_F(RecsimProgramTest, ServesTheSerialWayUntilSignalled) {
     EXPECT_EQ(com.GetStatus(), hw::kStatusRefused);
     com.Close();
 
-    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    ASSERT_EQ(::kill(child.pid, SIGTERM), 0);
     EXPECT_EQ(WaitForExit(), 0);
 }
 
