@@ -8,8 +8,10 @@
 #include "kernel/comm/HwComInfo.h"
 #include "kernel/comm/HwInfo.h"
 #include "kernel/comm/HwLayer.h"
+#include "kernel/comm/HwModemInfo.h"
 #include "kernel/comm/HwPalmInfo.h"
 #include "kernel/comm/HwiParamsDlg.h"
+#include "kernel/comm/LineBinding.h"
 
 #include <QFormLayout>
 #include <QVBoxLayout>
@@ -26,6 +28,28 @@ constexpr int kPalmWay = 4;
 constexpr int kProbedPorts = 8;
 
 constexpr DWORD kListStyle = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+
+// The free ports "COM<n>" (item data n - 1), the given port selected, or the first.
+void FillPortList(CComboBox* list, int port) {
+    if (!list) return;
+    list->ResetContent();
+    char free[kProbedPorts + 1] = {};
+    GetAvailComms(free);
+    int selected = -1;
+    for (int i = 0; i < kProbedPorts; ++i) {
+        if (free[i] != '1') continue;
+        const int item = list->AddString(ComPortName(i));
+        list->SetItemData(item, static_cast<DWORD_PTR>(i));
+        if (i == port) selected = item;
+    }
+    if (list->GetCount() > 0) list->SetCurSel(selected >= 0 ? selected : 0);
+}
+
+// The port of the selected item, or `fallback` when none is selected.
+int SelectedPort(const CComboBox* list, int fallback) {
+    const int item = list ? list->GetCurSel() : -1;
+    return item < 0 ? fallback : static_cast<int>(list->GetItemData(item));
+}
 
 // Node number, baud rate and repeat count, as the line ways' pages show them.
 void AddLineFields(fw::DialogBuilder& b, QFormLayout* form, int node, int rate, int repeat) {
@@ -130,28 +154,13 @@ BOOL CHwComPage::OnInitDialog() {
 }
 
 void CHwComPage::FillPorts() {
-    CComboBox* list = List(hw::kIdcComPort);
     const auto* com = dynamic_cast<const CHwComInfo*>(GetWayObject());
-    if (!list) return;
-    list->ResetContent();
-    char free[hw::kProbedPorts + 1] = {};
-    GetAvailComms(free);
-    int selected = -1;
-    for (int port = 0; port < hw::kProbedPorts; ++port) {
-        if (free[port] != '1') continue;
-        const int item = list->AddString(hw::ComPortName(port));
-        list->SetItemData(item, static_cast<DWORD_PTR>(port));
-        if (com && port == com->m_nPort) selected = item;
-    }
-    if (list->GetCount() > 0) list->SetCurSel(selected >= 0 ? selected : 0);
+    hw::FillPortList(List(hw::kIdcComPort), com ? com->m_nPort : -1);
 }
 
 int CHwComPage::GetPorts() const {
     const auto* com = dynamic_cast<const CHwComInfo*>(GetWayObject());
-    const CComboBox* list = List(hw::kIdcComPort);
-    const int item = list ? list->GetCurSel() : -1;
-    if (item < 0) return com ? com->m_nPort : 0;
-    return static_cast<int>(list->GetItemData(item));
+    return hw::SelectedPort(List(hw::kIdcComPort), com ? com->m_nPort : 0);
 }
 
 void CHwComPage::DoDataExchange(CDataExchange* pDX) {
@@ -179,6 +188,97 @@ void CHwComPage::DoDataExchange(CDataExchange* pDX) {
 
 CHwModemPage::CHwModemPage(CHwiParamsDlg& sheet)
     : CHwParamsPage(hw::Layer().nModemPageId, hw::kModemWay, sheet) {}
+
+BOOL CHwModemPage::IsAtTemplate() const {
+    return GetTemplateId() == hw::kAtModemPageId;
+}
+
+BOOL CHwModemPage::OnInitDialog() {
+    if (const auto* modem = dynamic_cast<const CHwModemInfo*>(GetWayObject())) {
+        if (IsAtTemplate())
+            FillPorts(modem->m_nPort);
+        else
+            FillModems(modem->m_strInitText);
+    }
+    return CHwParamsPage::OnInitDialog();
+}
+
+void CHwModemPage::FillPorts(int nPort) {
+    hw::FillPortList(List(hw::kIdcModemLine), nPort);
+}
+
+int CHwModemPage::GetPorts() const {
+    const auto* modem = dynamic_cast<const CHwModemInfo*>(GetWayObject());
+    return hw::SelectedPort(List(hw::kIdcModemLine), modem ? modem->m_nPort : 0);
+}
+
+void CHwModemPage::FillModems(const CString& name) {
+    CComboBox* list = List(hw::kIdcModemLine);
+    if (!list) return;
+    list->ResetContent();
+    HLINEAPP app = 0;
+    DWORD devices = 0;
+    if (lineInitialize(&app, nullptr, hw::LineCallback, hw::kLineAppName, &devices) != 0) return;
+    int selected = -1;
+    for (DWORD device = 0; device < devices; ++device) {
+        CString line;
+        if (!hw::DataModemLine(app, device, nullptr, &line)) continue;
+        const int item = list->AddString(line);
+        if (selected < 0 && line.CompareNoCase(name) == 0) selected = item;
+    }
+    lineShutdown(app);
+    if (list->GetCount() > 0) list->SetCurSel(selected >= 0 ? selected : 0);
+}
+
+CString CHwModemPage::GetModems() const {
+    const auto* modem = dynamic_cast<const CHwModemInfo*>(GetWayObject());
+    const CComboBox* list = List(hw::kIdcModemLine);
+    const int item = list ? list->GetCurSel() : -1;
+    if (item < 0) return modem ? modem->m_strInitText : CString();
+    CString name;
+    list->GetLBText(item, name);
+    return name;
+}
+
+void CHwModemPage::DoDataExchange(CDataExchange* pDX) {
+    CHwParamsPage::DoDataExchange(pDX);
+    auto* modem = dynamic_cast<CHwModemInfo*>(GetWayObject());
+    if (!modem) return;
+    // The way takes the values only once all of them passed their checks.
+    int node = modem->m_nNode;
+    int rate = modem->m_nBaudRate;
+    int repeat = modem->m_nRepeat;
+    CString phone = modem->m_strTelNumber;
+    CString init = modem->m_strInitText;
+    int blocks = modem->m_bTransferPackets ? BST_CHECKED : BST_UNCHECKED;
+    const bool at = IsAtTemplate();
+    DDX_Text(pDX, hw::kIdcModemNode, node);
+    DDV_MinMaxInt(pDX, node, hw::kMinNode, hw::kMaxNode);
+    DDX_Text(pDX, hw::kIdcModemRate, rate);
+    DDV_MinMaxInt(pDX, rate, hw::kMinBaudRate, hw::kMaxBaudRate);
+    DDX_Text(pDX, hw::kIdcModemRepeat, repeat);
+    DDV_MinMaxInt(pDX, repeat, hw::kMinRepeat, hw::kMaxRepeat);
+    if (at) {
+        DDX_Text(pDX, hw::kIdcModemInit, init);
+        DDV_MaxChars(pDX, init, hw::kMaxModemChars);
+    } else {
+        DDX_Check(pDX, hw::kIdcModemBlocks, blocks);
+    }
+    DDX_Text(pDX, hw::kIdcModemPhone, phone);
+    DDV_MaxChars(pDX, phone, hw::kMaxModemChars);
+    if (!pDX->m_bSaveAndValidate) return;
+    modem->m_nNode = node;
+    modem->m_nBaudRate = rate;
+    modem->m_nRepeat = repeat;
+    modem->m_strTelNumber = phone;
+    if (at) {
+        modem->m_nPort = GetPorts();
+        modem->m_strInitText = init;
+    } else {
+        modem->m_strInitText = GetModems();
+        modem->m_bTransferPackets = blocks == BST_CHECKED ? 1 : 0;
+    }
+}
 
 // ---- CHwCanPage ----
 

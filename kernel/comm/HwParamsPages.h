@@ -48,6 +48,8 @@ inline constexpr int kMinRepeat = 1;
 inline constexpr int kMaxRepeat = 16;
 // Longest path the memory-card and handheld pages take: the stored block holds it with room.
 inline constexpr int kMaxPathChars = 259;
+// Longest telephone number and initialisation text: the stored block holds both with room.
+inline constexpr int kMaxModemChars = 255;
 
 // The page templates, the modem page's in both forms.
 void AddHwParamsTemplates(fw::ResourceModule& module);
@@ -91,10 +93,27 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
 };
 
-// Modem. Without a modem object the page is never shown, and it takes nothing.
+// Modem, on the template start-up chose: the AT-command template (the free ports, the
+// initialisation text) or the telephony template (the data-modem lines by name, the block
+// transfer); both with node number, baud rate, repeat count and telephone number. Without a
+// modem object the page is never shown.
 class CHwModemPage final : public CHwParamsPage {
 public:
     explicit CHwModemPage(CHwiParamsDlg& sheet);
+    // AT template: lists the free ports and selects the given one, or the first.
+    void FillPorts(int nPort);
+    int GetPorts() const;
+    // Telephony template: lists the lines that carry data modems and selects the one of that
+    // name (letter case aside), or the first; empty where there is no telephony.
+    void FillModems(const CString& name);
+    // The selected line's name; the way's own when none is selected.
+    CString GetModems() const;
+    BOOL IsAtTemplate() const;
+
+    BOOL OnInitDialog() override;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
 };
 
 // CAN bus: node number, rate list (left empty), repeat count. Never shown while no CAN hardware

@@ -4,6 +4,7 @@
 
 #include "kernel/comm/HwiParamsDlg.h"
 
+#include "FakeLineLibrary.h"
 #include "framework/core/Object.h"
 #include "framework/gui/ListBox.h"
 #include "framework/tests/DialogTestKit.h"
@@ -15,6 +16,7 @@
 #include "kernel/comm/HwCardInfo.h"
 #include "kernel/comm/HwComInfo.h"
 #include "kernel/comm/HwLayer.h"
+#include "kernel/comm/HwModemInfo.h"
 #include "kernel/comm/HwPalmInfo.h"
 
 #include <QTabWidget>
@@ -62,11 +64,13 @@ class ParamsSheetTest : public ::testing::Test {
 protected:
     ParamsSheetTest() {
         fw::RegisterClasses({RUNTIME_CLASS(CHwInfo), RUNTIME_CLASS(CHwRemoteInfo),
-                             RUNTIME_CLASS(CHwComInfo), RUNTIME_CLASS(CHwCanInfo),
-                             RUNTIME_CLASS(CHwCardInfo), RUNTIME_CLASS(CHwPalmInfo)});
+                             RUNTIME_CLASS(CHwComInfo), RUNTIME_CLASS(CHwModemInfo),
+                             RUNTIME_CLASS(CHwCanInfo), RUNTIME_CLASS(CHwCardInfo),
+                             RUNTIME_CLASS(CHwPalmInfo)});
         hw::AddHwParamsTemplates(*module_);
         (*module_).AddStrings(HwiParamsStrings());
         hw::Layer().bCanPresent = 0;
+        hw::Layer().nModemPageId = hw::kAtModemPageId;
         SetFreePorts({});
     }
 
@@ -146,18 +150,108 @@ TEST_F(ParamsSheetTest, CurrentObjectOpensItsPageWithACopyAndTheOthersHoldTheReg
 
 TEST_F(ParamsSheetTest, WithoutCurrentObjectTheStartPageIsAlsoTheSharedWord) {
     CHwiParamsDlg sheet(nullptr, hw::kStrGeneralSetup, nullptr, 3);
-    EXPECT_EQ(sheet.GetWayObject(1), nullptr); // no modem way here
-    for (int way : {0, 2, 3}) EXPECT_EQ(sheet.GetWayObject(way)->GetSharedWord(), 3) << way;
+    for (int way : {0, 1, 2, 3}) EXPECT_EQ(sheet.GetWayObject(way)->GetSharedWord(), 3) << way;
     EXPECT_EQ(sheet.GetWayObject(4)->GetSharedWord(), 1);
     EXPECT_EQ(static_cast<CHwCanInfo*>(sheet.GetWayObject(2))->m_nNode, 3);
     Run(sheet, {[&] {
             EXPECT_EQ(sheet.GetActiveIndex(), 3);
-            for (int refused : {1, 2}) {
-                ChooseTab(sheet, refused); // no modem object; no CAN hardware
-                EXPECT_EQ(sheet.GetActiveIndex(), 3) << refused;
-            }
+            ChooseTab(sheet, 2); // no CAN hardware
+            EXPECT_EQ(sheet.GetActiveIndex(), 3);
+            ChooseTab(sheet, 1);
+            EXPECT_EQ(sheet.GetActiveIndex(), 1);
             Click(sheet, IDCANCEL);
         }});
+}
+
+TEST_F(ParamsSheetTest, ModemObjectOpensTheAtPageWithACopy) {
+    SetFreePorts({1, 3});
+    CHwModemInfo current;
+    current.m_nPort = 3;
+    current.m_nNode = 5;
+    current.m_nBaudRate = 2400;
+    current.m_nRepeat = 3;
+    current.m_strInitText = "ATE0V0";
+    current.m_strTelNumber = "0123";
+    current.m_bTransferPackets = 1;
+    CHwiParamsDlg sheet(&current, hw::kStrDeviceSetup, nullptr, 0);
+    sheet.m_bSaveToRegs = 1;
+    auto* modem = dynamic_cast<CHwModemInfo*>(sheet.GetWayObject(1));
+    ASSERT_NE(modem, nullptr);
+    EXPECT_NE(modem, &current);
+    EXPECT_EQ(sheet.m_nSelectedWay, 1);
+    const INT_PTR result =
+        Run(sheet, {[&] {
+                EXPECT_EQ(sheet.GetActiveIndex(), 1);
+                EXPECT_EQ(sheet.m_modemPage.GetTemplateId(), hw::kAtModemPageId);
+                EXPECT_EQ(Text(sheet, hw::kIdcModemNode), "5");
+                EXPECT_EQ(Text(sheet, hw::kIdcModemRate), "2400");
+                EXPECT_EQ(Text(sheet, hw::kIdcModemRepeat), "3");
+                EXPECT_EQ(Text(sheet, hw::kIdcModemInit), "ATE0V0");
+                EXPECT_EQ(Text(sheet, hw::kIdcModemPhone), "0123");
+                EXPECT_EQ(sheet.GetDlgItem(hw::kIdcModemBlocks), nullptr);
+                auto* ports = dynamic_cast<CComboBox*>(sheet.GetDlgItem(hw::kIdcModemLine));
+                ASSERT_NE(ports, nullptr);
+                ASSERT_EQ(ports->GetCount(), 2);
+                CString item;
+                ports->GetLBText(ports->GetCurSel(), item);
+                EXPECT_STREQ(item, "COM4");
+                ports->SetCurSel(0);
+                sheet.SetDlgItemText(hw::kIdcModemInit, "ATZ0");
+                sheet.SetDlgItemText(hw::kIdcModemPhone, "P555");
+                Click(sheet, IDOK);
+            }});
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(modem->m_nPort, 1);
+    EXPECT_STREQ(modem->m_strInitText, "ATZ0");
+    EXPECT_STREQ(modem->m_strTelNumber, "P555");
+    EXPECT_EQ(modem->m_bTransferPackets, 1); // not on this template
+    EXPECT_STREQ(current.m_strTelNumber, "0123");
+    EXPECT_EQ(PhGetProfileString("Communication\\Modem", "Modem tel number", "").str(), "P555");
+    EXPECT_EQ(PhGetProfileInt("Communication\\Modem", "Port", 9), 1u);
+    EXPECT_EQ(PhGetProfileInt("Communication\\Modem", "Old modem", 9), 9u);
+}
+
+TEST_F(ParamsSheetTest, TelephonyPageListsTheDataModemLines) {
+    hw::Layer().nModemPageId = hw::kModemPageId;
+    for (bool telephony : {true, false}) {
+        SCOPED_TRACE(telephony);
+        std::unique_ptr<hwtest::FakeLineLibrary> line;
+        if (telephony) {
+            line = std::make_unique<hwtest::FakeLineLibrary>();
+            line->devices = {{"Modem A", LINEMEDIAMODE_DATAMODEM},
+                             {"Fax", 0},
+                             {"Modem B", LINEMEDIAMODE_DATAMODEM}};
+        }
+        CHwModemInfo current;
+        current.m_strInitText = "modem b";
+        CHwiParamsDlg sheet(&current, hw::kStrDeviceSetup, nullptr, 0);
+        auto* modem = static_cast<CHwModemInfo*>(sheet.GetWayObject(1));
+        Run(sheet, {[&] {
+                EXPECT_EQ(sheet.GetActiveIndex(), 1);
+                EXPECT_EQ(sheet.GetDlgItem(hw::kIdcModemInit), nullptr);
+                auto* lines = dynamic_cast<CComboBox*>(sheet.GetDlgItem(hw::kIdcModemLine));
+                ASSERT_NE(lines, nullptr);
+                if (!telephony) {
+                    EXPECT_EQ(lines->GetCount(), 0);
+                } else {
+                    ASSERT_EQ(lines->GetCount(), 2);
+                    CString item;
+                    lines->GetLBText(0, item);
+                    EXPECT_STREQ(item, "Modem A");
+                    EXPECT_EQ(lines->GetCurSel(), 1);
+                    lines->SetCurSel(0);
+                }
+                EXPECT_EQ(sheet.m_modemPage.IsDlgButtonChecked(hw::kIdcModemBlocks), 0u);
+                sheet.m_modemPage.CheckDlgButton(hw::kIdcModemBlocks, BST_CHECKED);
+                Click(sheet, IDOK);
+            }});
+        EXPECT_STREQ(modem->m_strInitText, telephony ? "Modem A" : "modem b");
+        EXPECT_EQ(modem->m_bTransferPackets, 1);
+        if (line) {
+            EXPECT_EQ(line->appName, "JVQ Modem");
+            EXPECT_EQ(line->Count("lineShutdown"), 1);
+        }
+    }
 }
 
 TEST_F(ParamsSheetTest, OnlyTheExactClassCountsAsCurrent) {
