@@ -15,6 +15,9 @@
 #include "kernel/comm/HwCanInfo.h"
 #include "kernel/comm/HwCardInfo.h"
 #include "kernel/comm/HwComInfo.h"
+#include "kernel/comm/HwFrame.h"
+#include "kernel/comm/HwLayer.h"
+#include "kernel/comm/HwModemInfo.h"
 #include "kernel/comm/HwPalmInfo.h"
 #include "kernel/comm/HwStatusMsg.h"
 #include "kernel/comm/HwiParamsDlg.h"
@@ -22,6 +25,7 @@
 #include "kernel/look/PhPrintHeader.h"
 #include "kernel/records/TrainDlg.h"
 #include "kernel/records/TraseDoc.h"
+#include "kernel/testsupport/FakeSerialPort.h"
 #include "kernel/testsupport/PhArchiveBytes.h"
 #include "kernel/testsupport/ScriptedLink.h"
 
@@ -440,6 +444,54 @@ TEST_F(TraseDlgTest, ARequestThatThrowsLeavesEverythingAsItWas) {
         EXPECT_EQ(messages_.Last().TextUtf8(), "line broke");
         EXPECT_EQ(messages_.Last().CaptionUtf8(), "Device setup");
     }
+}
+
+// A modem call kept by Connect: Send and Receive of a modem object go over it, hand the document
+// its own object back and leave the call to the layer.
+TEST_F(TraseDlgTest, SendAndReceiveOfAModemObjectUseTheKeptCall) {
+    fw::RegisterClasses({RUNTIME_CLASS(CHwModemInfo)});
+    auto port = std::make_shared<hwtest::FakeSerialPort>();
+    port->script = [](size_t, const hwtest::Bytes& frame) {
+        const hwtest::Bytes data = frame[2] == hw::kCmdIdentify
+                                       ? hwtest::IdentificationAnswer(kOwnType, 5, 0x0105)
+                                       : hwtest::Bytes{};
+        hwtest::Bytes answer(data.size() + hw::kAnswerOverhead);
+        answer.resize(hw::BuildAnswer(answer, 1, 0, data));
+        return answer;
+    };
+    hw::SetSerialPortMaker([port] { return port; });
+    auto* kept = new CHwModemInfo;
+    ASSERT_EQ(kept->CHwComInfo::Open(), 1); // the call is up on its port
+    hw::Layer().pKeptConnection = kept;
+    hw::Layer().nKeep = 1;
+    auto* own = new CHwModemInfo;
+    doc_.SetHwInfo(own);
+
+    auto dlg = OpenDialog();
+    messages_.Answer(IDYES);
+    Click(*dlg, ID_TRASE_SEND);
+    EXPECT_EQ(journal_, (Journal{"SendSettings"}));
+    EXPECT_EQ(doc_.lentTo, kept);
+    EXPECT_EQ(doc_.m_pHwInfo, own);
+
+    doc_.lentTo = nullptr;
+    Click(*dlg, ID_TRASE_RECEIVE);
+    EXPECT_EQ(journal_, (Journal{"SendSettings", "ReceiveSettings", "SetTradocViaType 261"}));
+    EXPECT_EQ(doc_.lentTo, kept);
+    EXPECT_EQ(doc_.m_pHwInfo, own);
+    EXPECT_EQ(doc_.m_wTracType, 0x0105);
+    EXPECT_EQ(messages_.Count(), 1u);
+
+    // The call is still up and still the layer's.
+    EXPECT_EQ(IsGlobalConnected(), kept);
+    EXPECT_EQ(kept->IsOpened(), 0);
+    EXPECT_TRUE(port->IsOpen());
+    EXPECT_EQ(port->closes, 0);
+    dlg.reset();
+    hw::Layer().pKeptConnection = nullptr;
+    hw::Layer().nKeep = 0;
+    delete kept;
+    hw::SetSerialPortMaker({});
 }
 
 TEST_F(TraseDlgTest, ReceptionFlagAndDialogFlagHideButtons) {

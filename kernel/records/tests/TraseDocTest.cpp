@@ -8,6 +8,7 @@
 #include "kernel/comm/HwCardInfo.h"
 #include "kernel/comm/HwComInfo.h"
 #include "kernel/comm/HwInfo.h"
+#include "kernel/comm/HwModemInfo.h"
 #include "kernel/comm/HwPalmInfo.h"
 #include "kernel/look/PhPrintHeader.h"
 #include "kernel/records/DeviceType.h"
@@ -217,14 +218,29 @@ TEST_F(TraseDocTest, OldArchiveWayCodePicksTheClass) {
     }
 }
 
-TEST_F(TraseDocTest, OldArchiveOfTheModemNeedsTheModemWay) {
-    if (CRuntimeClass::FromName("CHwModemInfo")) GTEST_SKIP() << "the modem way is registered";
+TEST_F(TraseDocTest, OldArchiveOfTheModemGivesAModemObject) {
+    fw::RegisterClasses({RUNTIME_CLASS(CHwModemInfo)});
+    // An extended record: the serial node, then three texts behind the telephone number.
+    ByteBuilder b;
+    b.NewClass("CHwInfo");
+    b.U16(0x8001).U16(0).U16(4).U16(9).U16(4800).U16(2);
+    b.U8(4).Raw({'0', '1', '2', '3'}).U8(6).Raw({'A', 'T', 'E', '0', 'V', '0'}).U8(1).Raw({'#'});
+    b.U16(2).U16(19200).U16(5).U16(0).U16(0).U16(0).U16(1);
     SetUpgradeFlag(1);
     CTraseDoc doc;
-    auto* own = new CHwComInfo;
-    doc.SetHwInfo(own);
-    EXPECT_THROW(phtest::LoadSerialized(doc, OldArchive(1, 0, 0)), CArchiveException);
-    EXPECT_EQ(doc.m_pHwInfo, own);
+    phtest::LoadSerialized(doc, b.bytes);
+    auto* modem = dynamic_cast<CHwModemInfo*>(doc.m_pHwInfo);
+    ASSERT_NE(modem, nullptr);
+    EXPECT_EQ(modem->GetUpgradeInfo(), nullptr);
+    EXPECT_EQ(modem->m_nPort, 2);
+    EXPECT_EQ(modem->m_nBaudRate, 19200);
+    EXPECT_EQ(modem->m_nRepeat, 5);
+    EXPECT_STREQ(modem->m_strTelNumber, "0123");
+    EXPECT_STREQ(modem->m_strInitText, "ATE0V0");
+    EXPECT_STREQ(modem->m_strMarker, "#");
+    CString name;
+    doc.GetCommName(name);
+    EXPECT_STREQ(name, "Modem->0123");
 }
 
 TEST_F(TraseDocTest, NewConnectionIsACopyOfTheOwnObject) {
