@@ -474,10 +474,7 @@ TEST_F(ZuviDocTest, ARecordWindowOutlivingItsObjectIsRelinkedOnlyWhereItsDataSti
     EXPECT_EQ(window->GetManagerDoc(), &reopened);
     // It was not loaded through this object: its comment is not written.
     window->SetPozn("changed");
-    EXPECT_FALSE(reopened.WriteRecordInPlace(window, [](CFile&, uint32_t, uint32_t) {
-        ADD_FAILURE() << "written";
-        return true;
-    }));
+    EXPECT_FALSE(window->WritePoznInPlace());
     EXPECT_EQ(ReadBytes(Path()), before);
 
     // A record document whose number names an entry whose block does not hold its data stays
