@@ -2,93 +2,128 @@
 
 #include "app/ProgramResources.h"
 #include "framework/core/MessageService.h"
-#include "framework/core/Resources.h"
-#include "framework/gui/IconResources.h"
-#include "framework/gui/QtMessageService.h"
-#include "framework/gui/QtText.h"
-#include "kernel/KexbaseLib.h"
-#include "plugins/brixo/BrixoLib.h"
-#include "plugins/kvt/KvtLib.h"
-#include "plugins/qumar/QumarLib.h"
-#include "plugins/wolby/WolbyLib.h"
-#include "plugins/zukor/ZukorLib.h"
-
-#include <QApplication>
-#include <QMainWindow>
-#include <QMdiArea>
-#include <clocale>
+#include "framework/gui/CommandLineInfo.h"
+#include "framework/gui/MDIFrameWnd.h"
+#include "framework/gui/StdIds.h"
+#include "kernel/base/PhAppServe.h"
+#include "kernel/base/PhProfile.h"
+#include "kernel/comm/HwLayer.h"
+#include "kernel/export/PhReportDoc.h"
+#include "kernel/records/CardManagerDlg.h"
+#include "kernel/records/DeviceType.h"
+#include "kernel/records/KexalDocTemplate.h"
+#include "kernel/records/PresFrame.h"
+#include "kernel/records/ReportFrame.h"
+#include "kernel/records/TimeTradaView.h"
+#include "kernel/records/TradaFrame.h"
+#include "kernel/records/ZuviDoc.h"
+#include "kernel/view/PhReportView.h"
 
 namespace {
+
 constexpr const char* kRunnerName = "KexalRunner";
+constexpr const char* kRegistryKey = "JVQ Systems";
+constexpr UINT kRecentFiles = 4;
+constexpr UINT ID_CARD_MANAGER = 48020;
+
 } // namespace
 
-Kexal32App::Kexal32App() = default;
+BEGIN_MESSAGE_MAP(CKexal32App, CWinApp)
+ON_COMMAND(ID_CARD_MANAGER, OnCardManager)
+END_MESSAGE_MAP()
 
-Kexal32App::~Kexal32App() {
-    End();
-}
-
-bool Kexal32App::Start() {
-    started_ = true;
-    // Qt took the user's locale with the application object; numbers in files and texts are C.
-    std::setlocale(LC_NUMERIC, "C");
-    // A second instance finds the marker held and starts all the same.
-    runner_.Acquire(kRunnerName);
+CKexal32App::CKexal32App() {
     RegisterProgramResources();
     fw::SetMessageCaption(ProgramName());
-
-    KexbaseStart();
-    kernelStarted_ = true;
-    // The device-type table's order.
-    LoadBrixoLib();
-    LoadKvtLib();
-    LoadZukorLib();
-    LoadQumarLib();
-    LoadWolbyLib();
-
-    messages_ = std::make_unique<fw::QtMessageService>();
-    previousMessages_ = fw::SetMessageService(messages_.get());
-
-    frame_ = std::make_unique<QMainWindow>();
-    frame_->setWindowTitle(fw::ToQString(ProgramName()));
-    frame_->setWindowIcon(fw::LoadIconResource(kIdrMainFrame));
-    frame_->setCentralWidget(new QMdiArea);
-    frame_->resize(1024, 768);
-    frame_->show();
-    return true;
+    // The application's name, and with it the profile key, is the program's title.
+    m_strAppName = ProgramTitle();
+    m_pszAppName = m_strAppName.c_str();
+    m_pszProfileName = m_pszAppName;
 }
 
-int Kexal32App::Run() {
-    return frame_ ? QApplication::exec() : 0;
-}
-
-int Kexal32App::End() {
-    if (!started_) return 0;
-    started_ = false;
-    frame_.reset();
-    if (messages_) {
-        fw::SetMessageService(previousMessages_);
-        messages_.reset();
-    }
-    if (kernelStarted_) {
-        EndWolbyLib();
-        EndQumarLib();
-        EndZukorLib();
-        EndKvtLib();
-        EndBrixoLib();
-        KexbaseEnd();
-        kernelStarted_ = false;
-    }
+CKexal32App::~CKexal32App() {
     fw::SetMessageCaption(CString());
     UnregisterProgramResources();
-    runner_.Release();
-    return 0;
 }
 
-int RunKexal32(int argc, char** argv) {
-    QApplication application(argc, argv);
-    Kexal32App app;
-    int rc = app.Start() ? app.Run() : 1;
-    const int end = app.End();
-    return rc != 0 ? rc : end;
+BOOL CKexal32App::InitInstance() {
+    m_bStartFailed = true;
+    // There is no OLE, no control containment and no 3D control setting on this platform. A
+    // second instance finds the marker held and starts all the same.
+    m_runner.Acquire(kRunnerName);
+    if (CPhAppServe* serve = PhGetAppServe()) serve->m_pApp = this;
+
+    SetRegistryKey(kRegistryKey);
+    LoadStdProfileSettings(kRecentFiles);
+    FindProgVerInfo();
+    SearchForCan();
+
+    AddDocTemplates();
+
+    // The framework's MDI main window until the program's own main frame takes its place.
+    auto* frame = new CMDIFrameWnd;
+    if (!frame->LoadFrame(kIdrMainFrame, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) return FALSE;
+    m_pMainWnd = frame;
+
+    CCommandLineInfo cmdInfo;
+    ParseCommandLine(cmdInfo);
+    if (cmdInfo.m_bRunEmbedded || cmdInfo.m_bRunAutomated) {
+        // Started for embedding or automation, which this program does not serve: it ends at
+        // once (a hidden main window would wait for ever).
+        m_bStartFailed = false;
+        return FALSE;
+    }
+    // No document at a start without a file.
+    if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew)
+        cmdInfo.m_nShellCommand = CCommandLineInfo::FileNothing;
+    if (!ProcessShellCommand(cmdInfo)) return FALSE;
+
+    frame->ActivateFrame();
+    frame->UpdateWindow();
+    m_bStartFailed = false;
+    return TRUE;
+}
+
+int CKexal32App::ExitInstance() {
+    SaveStdProfileSettings();
+    // Every type, also those that got no template.
+    for (int i = 0; i < GetDeviceTypeCount(); ++i)
+        if (CDeviceType* type = GetDeviceTypeViaIndex(i)) type->DestroyDevice();
+    if (CPhAppServe* serve = PhGetAppServe(); serve && serve->m_pApp == this)
+        serve->m_pApp = nullptr;
+    return m_bStartFailed ? 1 : 0;
+}
+
+void CKexal32App::OnCardManager() {
+    ProcessCardManager();
+}
+
+CKexalDocTemplate* CKexal32App::GetTemplateViaType(int type) const {
+    for (POSITION pos = GetFirstDocTemplatePosition(); pos;) {
+        auto* kexal = dynamic_cast<CKexalDocTemplate*>(GetNextDocTemplate(pos));
+        if (kexal && kexal->m_nDocType == type) return kexal;
+    }
+    return nullptr;
+}
+
+void CKexal32App::AddDocTemplates() {
+    // The object view is not built yet: object windows open without a view.
+    AddDocTemplate(new CKexalDocTemplate(IDR_KEXAL_OBJECT, RUNTIME_CLASS(CZuviDoc),
+                                         RUNTIME_CLASS(CTradaFrame), nullptr,
+                                         KEXAL_DOCTYPE_OBJECT));
+    AddDocTemplate(new CKexalDocTemplate(IDR_KEXAL_REPORT, RUNTIME_CLASS(CPhReportDoc),
+                                         RUNTIME_CLASS(CReportFrame), RUNTIME_CLASS(CPhReportView),
+                                         KEXAL_DOCTYPE_REPORT));
+    // The count is read again at every step.
+    for (int i = 0; i < GetDeviceTypeCount(); ++i) {
+        CDeviceType* type = GetDeviceTypeViaIndex(i);
+        if (type == nullptr || type->m_nTypeId == 0 || type->m_pDocClass == nullptr) continue;
+        const CRuntimeClass* frame =
+            type->m_pFrameClass ? type->m_pFrameClass : RUNTIME_CLASS(CPresFrame);
+        const CRuntimeClass* view =
+            type->m_pViewClass ? type->m_pViewClass : RUNTIME_CLASS(CTimeTradaView);
+        AddDocTemplate(new CKexalDocTemplate(type->m_nTemplateId, type->m_pDocClass, frame, view,
+                                             type->m_nTypeId));
+        type->InitDevice();
+    }
 }

@@ -1,48 +1,40 @@
 #pragma once
-// The program's start and end around the message loop. Start needs an application object (the
-// program makes one in RunKexal32; tests reuse theirs):
-//
-//     Kexal32App app;
-//     if (app.Start()) app.Run();
-//     app.End();
+// CKexal32App: the program's application object. Its start step prepares the kernel's services,
+// makes the document templates (the object file, the text report, one for each device type the
+// plug-ins registered), creates the main window and carries out the command line; its exit step
+// releases the device types. The plug-in libraries are bound before the start step and ended
+// after the exit step (LibraryBinding.h).
 
 #include "framework/core/ProcessLock.h"
+#include "framework/gui/WinApp.h"
 
-#include <memory>
+class CKexalDocTemplate;
 
-class QMainWindow;
-
-namespace fw {
-class IMessageService;
-class QtMessageService;
-} // namespace fw
-
-class Kexal32App final {
+class CKexal32App : public CWinApp {
 public:
-    Kexal32App();
-    ~Kexal32App(); // ends what Start began, when End was not called
-    Kexal32App(const Kexal32App&) = delete;
-    Kexal32App& operator=(const Kexal32App&) = delete;
+    // Needs the QApplication. The program's resources join the chain for the object's lifetime.
+    CKexal32App();
+    ~CKexal32App() override;
 
-    // Number locale back to C, the running marker "KexalRunner", the program's resources, the
-    // kernel, the plug-ins in the device-type table's order, the message boxes, the main window
-    // shown. False when the start fails (after a message); End still undoes what was done.
-    bool Start();
-    // The message loop, until the main window closes; its exit code.
-    int Run();
-    // Main window gone, kernel ended, resources and the running marker released; the exit code 0.
-    int End();
+    // Non-zero lets the message loop run; 0 ends the program (with the exit code of ExitInstance).
+    BOOL InitInstance() override;
+    // 1 when the start failed (no main window, the file named could not be opened), else 0.
+    int ExitInstance() override;
 
-    QMainWindow* MainWindow() const { return frame_.get(); }
+    // The first template with that document-type number, or null.
+    CKexalDocTemplate* GetTemplateViaType(int type) const;
+
+protected:
+    // The PC-card manager (the kernel's).
+    void OnCardManager();
+    DECLARE_MESSAGE_MAP()
 
 private:
-    fw::ProcessLock runner_;
-    std::unique_ptr<fw::QtMessageService> messages_;
-    fw::IMessageService* previousMessages_ = nullptr;
-    std::unique_ptr<QMainWindow> frame_;
-    bool kernelStarted_ = false;
-    bool started_ = false;
-};
+    // The object file's and the report's templates, then one per device type in table order,
+    // each type's InitDevice right after its template.
+    void AddDocTemplates();
 
-// The program: application object, Start, Run, End.
-int RunKexal32(int argc, char** argv);
+    // "KexalRunner", held while the program runs; the setup program tests it.
+    fw::ProcessLock m_runner;
+    bool m_bStartFailed = false;
+};

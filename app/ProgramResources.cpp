@@ -32,6 +32,7 @@ void RegisterProgramResources() {
     fw::ResourceModule& module = fw::RegisterResourceModule(kModuleName, fw::ModuleRole::Program);
     module.AddStrings({
         {kIdrMainFrame, "Kexal32"},
+        {kIdsAppTitle, "Kexal32"},
     });
     fw::AddIconDrawing(module, kIdrMainFrame, DrawMainIcon);
 }
@@ -44,4 +45,10 @@ CString ProgramName() {
     CString name;
     if (!fw::LoadResString(kIdrMainFrame, name)) name = "Kexal32";
     return name;
+}
+
+CString ProgramTitle() {
+    CString title;
+    if (!fw::LoadResString(kIdsAppTitle, title)) title = "Kexal32";
+    return title;
 }

@@ -5,9 +5,13 @@
 
 // Main frame resource: window title string and icon.
 inline constexpr unsigned kIdrMainFrame = 101;
+// The application's title (the class framework's string for it).
+inline constexpr unsigned kIdsAppTitle = 57344;
 
 void RegisterProgramResources();
 void UnregisterProgramResources();
 
 // The program's name (string 101), the caption of its message boxes.
 CString ProgramName();
+// The application's title (string 57344), which names its profile key.
+CString ProgramTitle();

@@ -1,4 +1,4 @@
-#include "app/Kexal32App.h"
+#include "app/Program.h"
 
 int main(int argc, char** argv) {
     return RunKexal32(argc, argv);

@@ -304,7 +304,9 @@ void CFrameWnd::OnDestroy() {
     CWinApp* app = AfxGetApp();
     if (app && app->m_pMainWnd == this) {
         app->m_pMainWnd = nullptr;
-        QCoreApplication::quit(); // ends Run's loop; nothing when no loop runs
+        // Ends Run's loop (nothing when no loop runs). Not quit(): that asks every window to
+        // close first, this one included while it is going, and gives up when one stays.
+        QCoreApplication::exit(0);
     }
 }
 

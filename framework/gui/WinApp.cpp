@@ -145,7 +145,9 @@ void CWinApp::RequestIdle() {
 void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo) {
     for (std::size_t i = 0; i < m_arguments.size(); ++i) {
         const CString& argument = m_arguments[i];
-        const bool flag = !argument.IsEmpty() && (argument[0] == '-' || argument[0] == '/');
+        // "/" also begins absolute paths here: one with a further "/" is a path, not a flag.
+        const bool flag = !argument.IsEmpty() &&
+                          (argument[0] == '-' || (argument[0] == '/' && argument.Find('/', 1) < 0));
         const BOOL last = i + 1 == m_arguments.size();
         rCmdInfo.ParseParam(flag ? argument.c_str() + 1 : argument.c_str(), flag, last);
     }

@@ -47,7 +47,8 @@ public:
     std::vector<CString> m_arguments;
 
     // Hands every parameter to rCmdInfo.ParseParam: one beginning with "-" or "/" as a flag
-    // without that character, the last one with bLast set.
+    // without that character, the last one with bLast set. A parameter beginning with "/" that
+    // holds a further "/" is an absolute path ("/data/4711.kme"), not a flag.
     void ParseCommandLine(CCommandLineInfo& rCmdInfo);
     // Carries out the shell command: FileNew a new document of the first template (FALSE only
     // when there is no main window), FileOpen the named file (FALSE when it could not be opened),

@@ -252,7 +252,8 @@ TEST(CommandLine, FlagsAndTheFirstPlainParameterFillTheInfo) {
         {{"a.kme", "b.kme"}, CCommandLineInfo::FileOpen, "a.kme", FALSE, FALSE},
         {{"-Embedding"}, CCommandLineInfo::FileNew, "", TRUE, FALSE},
         {{"/automation", "a.kme"}, CCommandLineInfo::FileOpen, "a.kme", FALSE, TRUE},
-        {{"-x", "/tmp/a.kme"}, CCommandLineInfo::FileNew, "", FALSE, FALSE},
+        {{"-x", "/tmp/a.kme"}, CCommandLineInfo::FileOpen, "/tmp/a.kme", FALSE, FALSE},
+        {{"/a.kme"}, CCommandLineInfo::FileNew, "", FALSE, FALSE},
         {{"-"}, CCommandLineInfo::FileNew, "", FALSE, FALSE},
     };
     for (const CommandLineCase& c : cases) {
@@ -277,11 +278,11 @@ TEST(CommandLine, ParametersReachTheInfoAsFlagsOrPlainAndTheLastIsMarked) {
         std::vector<std::string> seen;
     };
     CTestApp app;
-    app.m_arguments = {"-on", "/ODD", "Objekt 7", "-"};
+    app.m_arguments = {"-on", "/ODD", "Objekt 7", "/data/4711.kme", "-"};
     RecordingInfo info;
     app.ParseCommandLine(info);
     const std::vector<std::string> expected = {"flag on", "flag ODD", "plain Objekt 7",
-                                               "flag  last"};
+                                               "plain /data/4711.kme", "flag  last"};
     EXPECT_EQ(info.seen, expected);
 }
 
