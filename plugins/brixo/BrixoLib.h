@@ -1,5 +1,5 @@
 #pragma once
-// Brixo's plug-in library (Kexbrixo): its load function, which the program calls once at
+// The Brixo plug-in library (Kexbrixo): its load function, which the program calls once at
 // start in the device-type table's order, and its end, which the program calls after the
 // application's exit step.
 

@@ -1,5 +1,5 @@
 #pragma once
-// Qumar's plug-in library (Kexqumar): its load function, which the program calls once at
+// The Qumar plug-in library (Kexqumar): its load function, which the program calls once at
 // start in the device-type table's order, and its end, which the program calls after the
 // application's exit step.
 

@@ -1,5 +1,5 @@
 #pragma once
-// Zukor's plug-in library (Kexzukor): its load function, which the program calls once at
+// The Zukor plug-in library (Kexzukor): its load function, which the program calls once at
 // start in the device-type table's order, and its end, which the program calls after the
 // application's exit step.
 
