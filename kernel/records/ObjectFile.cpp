@@ -65,19 +65,35 @@ CObjectFile::~CObjectFile() {
 }
 
 void CObjectFile::Recover(Access access) {
-    // A writer that reads a rollback file of this file applies it; a reader must become one.
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        if (!CFile::Exists(m_rollbackPath)) break;
+    // A rollback file of this file is put back; a reader becomes a writer for that. Another
+    // program may do the same meanwhile, so a reader looks again once it reads.
+    for (int attempt = 0; attempt < 4 && CFile::Exists(m_rollbackPath); ++attempt) {
+        RollbackImage image;
+        if (!RollbackOfThisFile(image)) {
+            // Incomplete, or left by another file of the same name: it says nothing about this
+            // one. A reader that may not remove it leaves it.
+            try {
+                fw::SeamRemove(m_rollbackPath);
+            } catch (const CFileException&) {
+                if (access == write) throw;
+            }
+            break;
+        }
         if (access == write) {
-            ApplyRollbackFile();
+            m_image = std::move(image);
+            m_changing = true;
+            RollBack();
             break;
         }
         m_file.Abort();
         OpenOrThrow(m_file, m_path, CFile::modeReadWrite | CFile::typeBinary);
-        const bool applied = ApplyRollbackFile();
+        if (RollbackOfThisFile(image)) {
+            m_image = std::move(image);
+            m_changing = true;
+            RollBack();
+        }
         m_file.Abort();
         OpenOrThrow(m_file, m_path, CFile::modeRead | CFile::typeBinary);
-        if (!applied) break;
     }
     if (access == write) {
         const CString copy = ObjectCopyPath(m_nodePath);
@@ -85,7 +101,7 @@ void CObjectFile::Recover(Access access) {
     }
 }
 
-bool CObjectFile::ApplyRollbackFile() {
+bool CObjectFile::RollbackOfThisFile(RollbackImage& image) {
     std::vector<uint8_t> bytes;
     try {
         bytes = fw::ReadWholeFile(m_rollbackPath);
@@ -93,23 +109,11 @@ bool CObjectFile::ApplyRollbackFile() {
         if (e.m_cause == CFileException::fileNotFound) return false;
         throw;
     }
-    RollbackImage image;
+    if (!DecodeRollback(bytes, image)) return false;
     uint8_t objrec[EMEOBJREC_SIZE] = {};
-    bool ours = DecodeRollback(bytes, image);
-    if (ours) {
-        const bool whole = Length() >= EMEDOC_OBJREC_OFFSET + EMEOBJREC_SIZE;
-        if (whole) ReadAt(EMEDOC_OBJREC_OFFSET, objrec, EMEOBJREC_SIZE);
-        ours = whole && RollbackNamesFile(image, m_file.GetIdentity(), objrec);
-    }
-    if (!ours) {
-        // Incomplete, or left by another file of the same name: it says nothing about this one.
-        fw::SeamRemove(m_rollbackPath);
-        return false;
-    }
-    m_image = std::move(image);
-    m_changing = true;
-    RollBack();
-    return true;
+    if (Length() < EMEDOC_OBJREC_OFFSET + EMEOBJREC_SIZE) return false;
+    ReadAt(EMEDOC_OBJREC_OFFSET, objrec, EMEOBJREC_SIZE);
+    return RollbackNamesFile(image, m_file.GetIdentity(), objrec);
 }
 
 void CObjectFile::ReadAt(uint64_t offset, void* data, size_t size) {

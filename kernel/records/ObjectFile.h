@@ -113,7 +113,8 @@ public:
 
 private:
     void Recover(Access access);
-    bool ApplyRollbackFile();
+    // Reads the rollback file; true when it is a whole one made for this very file.
+    bool RollbackOfThisFile(RollbackImage& image);
 
     CString m_nodePath;
     CString m_path;

@@ -440,7 +440,9 @@ int CZuviDoc::GetTrafs(EMEDOCTRAFS* pTrafs) {
 bool CZuviDoc::WriteRecordInPlace(const CKexalDoc* pDoc,
                                   const std::function<bool(CFile&, uint32_t, uint32_t)>& write) {
     const auto kept = m_keptHeads.find(pDoc);
-    if (kept == m_keptHeads.end()) return false;
+    bool linked = false;
+    for (int i = 0; i < GetEmeCount() && !linked; ++i) linked = GetEme(i)->m_pDoc == pDoc;
+    if (kept == m_keptHeads.end() || !linked) return false;
     try {
         kex::CObjectFile file(m_strNodePath, kex::CObjectFile::write);
         std::array<uint8_t, EMEDOCLIP_SIZE> head{};

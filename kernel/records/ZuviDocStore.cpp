@@ -645,10 +645,12 @@ int CZuviDoc::SaveTracSettings(CEmeItem* pItem) {
         const uint64_t listEnd = uint64_t{fileHead.archiveOffset} + m_snapshot.list.size();
         const uint32_t offset = pItem->m_dwOffset;
         const uint32_t size = pItem->m_dwSize;
-        if (size < EMEDOC_BLOCK_HEAD_SIZE || offset < head.firstBlock ||
-            offset > head.archiveOffset || size > head.archiveOffset - offset) {
-            return 0;
-        }
+        // Only over a live block of the walk that is the entry's.
+        const std::vector<kex::ObjectBlock> blocks = file.WalkBlocks(fileHead);
+        const bool itsBlock = std::any_of(blocks.begin(), blocks.end(), [&](const auto& b) {
+            return b.offset == offset && b.size == size && !b.IsDeleted();
+        });
+        if (!itsBlock) return 0;
         uint8_t headBytes[EMEDOCHDR_SIZE];
         if (archive.size() <= size - EMEDOC_BLOCK_HEAD_SIZE) {
             // It fits: written over the old archive; head and size of the block stay.

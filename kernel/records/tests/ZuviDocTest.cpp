@@ -775,6 +775,17 @@ TEST_F(DamagedFile, EntriesOutsideTheDataAreaAreNeitherOpenedNorMoved) {
     EXPECT_EQ(after.blocks.size(), 2u);
 }
 
+TEST_F(DamagedFile, SettingsAreWrittenOnlyOverTheirOwnBlock) {
+    CZuviDoc& doc = Open();
+    CEmeItem* dev = doc.GetEme(Find(doc, "Dev"));
+    ASSERT_EQ(doc.OpenTracSettings(dev), 1);
+    // The entry now names a place inside the record before it.
+    dev->m_dwOffset = layout_.blocks[0].offset + 100;
+    EXPECT_EQ(doc.SaveTracSettings(dev), 0);
+    EXPECT_EQ(ReadBytes(Path()), good_);
+    doc.DeleteSlaveDoc(dev);
+}
+
 TEST_F(DamagedFile, SettingsRunningIntoTheNextBlockStillOpen) {
     // The device's block two bytes shorter than its archive, as an in-place save of the original
     // could leave it: the archive's last two bytes lie in the next block's head.
