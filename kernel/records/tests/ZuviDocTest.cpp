@@ -335,6 +335,29 @@ TEST_F(ZuviDocTest, RecordsGoBeforeSiblingsThatBeganLaterDevicesAndHeadingsLast)
     EXPECT_LAYOUT_HOLDS(Path());
 }
 
+TEST_F(ZuviDocTest, TheTitleIsTheFirstNameAndForATypedObjectTheSecondToo) {
+    const struct {
+        uint16_t type;
+        const char* title;
+    } cases[] = {{0, "Station"}, {75, "Station, West"}};
+    for (const auto& c : cases) {
+        CZuviDoc& made = AddDoc();
+        made.m_strNodePath = Node().c_str();
+        made.ObjectRecord().objectType = c.type;
+        std::strcpy(made.ObjectRecord().name1, "Station");
+        std::strcpy(made.ObjectRecord().name2, "West");
+        ASSERT_EQ(made.CreateNewFile(nullptr, 0), 1);
+        CZuviDoc& doc = Open();
+        EXPECT_STREQ(doc.GetTitle(), c.title);
+        CString name;
+        ASSERT_EQ(doc.OnDefaultName(name, KEXAL_NAME_OBJECT), 1);
+        EXPECT_STREQ(name, c.title);
+        ASSERT_EQ(doc.OnDefaultName(name, KEXAL_NAME_NODE_CODE), 1);
+        EXPECT_STREQ(name, "4711");
+        EXPECT_EQ(doc.OnDefaultName(name, KEXAL_NAME_RECORD_NUMBER), 0);
+    }
+}
+
 TEST_F(ZuviDocTest, VersionTagsOtherThanTheCurrentOneAreRefused) {
     const struct {
         const char* tag;
