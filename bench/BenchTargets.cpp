@@ -59,6 +59,10 @@ const std::vector<Target>& Targets() {
         {"BM_AppendMonth/6/real_time", "fsyncs", CounterAtMost, 3.0, "flushes of one append"},
         {"BM_CompactYear/real_time", "BM_CopyYearBytes/real_time", TimeRatioAtMost, 1.5,
          "a year compacted"},
+        {"BM_ModemReadsPlain/real_time", "BM_ModemBarePlain/real_time", TimeRatioAtMost, 1.5,
+         "1,000 reads over the modem"},
+        {"BM_ModemReadsBlocks/real_time", "BM_ModemBareBlocks/real_time", TimeRatioAtMost, 1.5,
+         "1,000 reads in blocks of 50"},
     };
     return targets;
 }

@@ -294,10 +294,11 @@ void ModemSim::OnCommandByte(uint8_t c) {
     const char upper = static_cast<char>(std::toupper(c));
     if (!lineStarted_) {
         if (upper == 'T' && line_ == "A") {
-            line_ = "AT";
+            line_.push_back('T');
             lineStarted_ = true;
         } else {
-            line_ = upper == 'A' ? "A" : "";
+            line_.clear();
+            if (upper == 'A') line_.push_back('A');
         }
         return;
     }
