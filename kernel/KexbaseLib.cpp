@@ -52,8 +52,6 @@
 #include "kernel/look/PhColors.h"
 #include "kernel/base/PhDayNames.h"
 #include "kernel/look/PhDevModes.h"
-#include "kernel/dialogs/PhEnvColorsPage.h"
-#include "kernel/dialogs/PhEnvPathsPage.h"
 #include "kernel/look/PhEnvSheet.h"
 #include "kernel/model/PhEvent.h"
 #include "kernel/model/PhEventSignal.h"
@@ -80,6 +78,7 @@
 #include "kernel/model/PhPwoffEvent.h"
 #include "kernel/model/PhScale.h"
 #include "kernel/dialogs/PhSclpropsDlg.h"
+#include "kernel/dialogs/PhSetenvSheet.h"
 #include "kernel/export/PhTableExport.h"
 #include "kernel/base/PhStatModlMsg.h"
 #include "kernel/dialogs/PhThdDlg.h"
@@ -138,8 +137,7 @@ void RegisterKexbaseResources() {
     module.AddStrings(CardManagerStrings());
     AddCardManagerTemplate(module);
     module.AddStrings(PhEnvSheetStrings());
-    AddSetenvPathsTemplates(module);
-    AddSetenvColorsTemplate(module);
+    AddSetenvTemplates(module);
     hw::RegisterHwStatusDialogs(module);
     module.AddStrings(HwModemInfoStrings());
     hw::RegisterHwModemDialogs(module);

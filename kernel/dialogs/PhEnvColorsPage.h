@@ -1,7 +1,8 @@
 #pragma once
-// The colours and fonts page of the environment sheet (dialog 20163), as a model apart from its
-// widgets: which colour set the owner-drawn list shows, its labels, and the font texts.
+// The colours and fonts page of the environment sheet (dialog 20163): its model (which colour set
+// the owner-drawn list shows, its labels, the font texts) and the page's window over it.
 
+#include "framework/core/GdiObjects.h"
 #include "framework/core/String.h"
 #include "framework/core/WinTypes.h"
 #include "framework/gui/PropertyPage.h"
@@ -13,6 +14,8 @@
 namespace fw {
 class ResourceModule;
 } // namespace fw
+
+class CDC;
 
 inline constexpr int IDD_SETENV_COLORS = 20163;
 inline constexpr int IDC_ENV_COLOR_LIST = 21023;
@@ -59,15 +62,55 @@ private:
 
 } // namespace ph
 
-// The page itself; so far it edits the basic font size (6 to 30, refused on leaving the page).
+// The page itself: the sheet's copies of the colours and fonts, the owner-drawn list of one
+// colour set, the font choices, the basic font size (6 to 30, refused on leaving the page) and
+// the colour files.
 class CSetenvColorsPage final : public CPropertyPage {
 public:
     CSetenvColorsPage() : CPropertyPage(IDD_SETENV_COLORS) {}
     PhColorSettings m_colors;
     PhFontSettings m_fonts;
 
+    ph::EnvColorsModel& Model() { return m_model; }
+
+    // Colour files: with a name, the file of that name in the program folder; without, the one
+    // the user chooses (loading starts in the program folder, saving in the export folder). 0 for
+    // a cancelled choice or a file that cannot be read (nothing changes, nothing is shown) or
+    // written (the user is told, the old file stays). A load repaints the list.
+    int Import(const char* name);
+    int Export(const char* name);
+
+    BOOL OnInitDialog() override;
+    void OnMeasureItem(int nIDCtl, MEASUREITEMSTRUCT* lpMeasureItemStruct) override;
+    void OnDrawItem(int nIDCtl, DRAWITEMSTRUCT* lpDrawItemStruct) override;
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void FillList();
+    void RepaintList();
+    void SetFontText(int font);
+    void SetColorItem();
+    void SetFontItem(int font);
+    void OnPanelColors();
+    void OnGraphColors();
+    void OnSignalColors();
+    void OnGraphFont() { SetFontItem(0); }
+    void OnPrintFont() { SetFontItem(1); }
+    void OnDefaultColors();
+    void OnColorsFromFile();
+    void OnColorsToFile();
+
+    ph::EnvColorsModel m_model{m_colors};
+    CFont m_font;
 };
+
+// One item of the colour list over its rectangle of height h: the window colour (the selection
+// colour when selected), the colour's circle of diameter h - 4 at left + h, top + 2, and the
+// label at left + 2h in the window text colour (the selected text colour), transparent.
+void PaintEnvColorItem(CDC& dc, const RECT& rect, COLORREF color, const char* label, bool selected);
 
 void AddSetenvColorsTemplate(fw::ResourceModule& module);

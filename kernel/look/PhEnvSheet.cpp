@@ -53,10 +53,10 @@ CString ProgramFolderFile(const char* name) {
     return path;
 }
 
-int ImportEnvColors(const char* name, PhColorSettings& colors) {
+int ImportEnvColorsFile(const char* path, PhColorSettings& colors) {
     PhColorSettings loaded = colors;
     try {
-        LoadPhKscFile(ProgramFolderFile(name), loaded);
+        LoadPhKscFile(path, loaded);
     } catch (const CException&) {
         return 0;
     }
@@ -64,13 +64,21 @@ int ImportEnvColors(const char* name, PhColorSettings& colors) {
     return 1;
 }
 
-int ExportEnvColors(const char* name, const PhColorSettings& colors) {
+int ExportEnvColorsFile(const char* path, const PhColorSettings& colors) {
     try {
-        SavePhKscFile(ProgramFolderFile(name), colors);
+        SavePhKscFile(path, colors);
     } catch (const CException&) {
         return 0;
     }
     return 1;
+}
+
+int ImportEnvColors(const char* name, PhColorSettings& colors) {
+    return ImportEnvColorsFile(ProgramFolderFile(name), colors);
+}
+
+int ExportEnvColors(const char* name, const PhColorSettings& colors) {
+    return ExportEnvColorsFile(ProgramFolderFile(name), colors);
 }
 
 } // namespace ph

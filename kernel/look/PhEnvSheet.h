@@ -63,6 +63,10 @@ inline bool IsValidBasicFontSize(int size) {
 // 0 without a message and the colours unchanged.
 int ImportEnvColors(const char* name, PhColorSettings& colors);
 int ExportEnvColors(const char* name, const PhColorSettings& colors);
+// The same on a whole path (system text). Writing goes aside first: a file that cannot be
+// written stays as it was.
+int ImportEnvColorsFile(const char* path, PhColorSettings& colors);
+int ExportEnvColorsFile(const char* path, const PhColorSettings& colors);
 // The program-folder path of a file name.
 CString ProgramFolderFile(const char* name);
 

@@ -1,114 +1,181 @@
 #include "kernel/dialogs/PhSetenvSheet.h"
 
-#include "framework/core/Path.h"
-#include "framework/tests/DialogTestKit.h"
-#include "framework/testsupport/MemorySettings.h"
-#include "framework/testsupport/ScriptedMessages.h"
-#include "framework/testsupport/TempDir.h"
-#include "kernel/look/PhFonts.h"
-#include "kernel/base/PhProfile.h"
-
-#include <QTabWidget>
-
-#include <QApplication>
-#include <QDialog>
+#include "kernel/dialogs/tests/SetenvTestKit.h"
+#include "kernel/look/PhKscFile.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
-#include <functional>
-#include <string>
-
 namespace {
 
-using fw::test::Click;
+using namespace setenv_test;
 
-class SetenvSheetTest : public ::testing::Test {
+class SetenvSheetTest : public SetenvFixture {
 protected:
-    void SetUp() override {
-        AddSetenvPathsTemplates(*module_);
-        AddSetenvColorsTemplate(*module_);
-        (*module_).AddStrings(PhEnvSheetStrings());
-        const std::string key = std::string(PH_PROFILE_KEY) + "Globals";
-        program_ = fw::FromFsPath(dir_.Path());
-        ASSERT_EQ(RegisterString(PH_ROOT_MACHINE, key.c_str(), "Executable", program_), 1);
+    // Colours unlike the defaults, as a colour file holds them.
+    static PhColorSettings FileColors() {
+        PhColorSettings c = DefaultPhColors();
+        c.panel[0] = 0x0000AA;
+        c.scheme[0][1] = 0x00BB00;
+        c.scheme[1][8] = 0xCC0000;
+        return c;
     }
-
-    // Runs SetEnvrt with one scripted step on the open sheet.
-    INT_PTR Run(const std::function<void(CWnd&)>& step) {
-        std::deque<std::function<void()>> steps = {[&] {
-            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr);
-            CWnd* sheet = CWnd::FromHandle(box);
-            ASSERT_NE(sheet, nullptr);
-            step(*sheet);
-        }};
-        return fw::test::RunModal([] { return SetEnvrt(0); }, std::move(steps));
-    }
-
-    fw::test::MemorySettings settings_;
-    fw::test::TempDir dir_;
-    fw::test::TemplateModule module_{"SetenvSheetTest"};
-    fw::test::ScriptedMessages messages_;
-    CString program_;
 };
+
+TEST_F(SetenvSheetTest, FivePagesInTabOrderAndModeZeroOpensOnTheFolders) {
+    Run(0, {[&] {
+            QTabWidget* tabs = Tabs();
+            ASSERT_NE(tabs, nullptr);
+            const char* captions[] = {"Directories", "Quantities", "Colours and fonts", "Print",
+                                      "Others"};
+            ASSERT_EQ(tabs->count(), 5);
+            for (int i = 0; i < 5; ++i) EXPECT_EQ(tabs->tabText(i).toStdString(), captions[i]);
+            EXPECT_EQ(tabs->currentIndex(), SETENV_PAGE_PATHS);
+            EXPECT_EQ(Sheet().GetSafeHwnd()->windowTitle().toStdString(),
+                      "Kexal environment setup");
+            Click(Sheet(), IDCANCEL);
+        }});
+}
 
 TEST_F(SetenvSheetTest, OkStoresTypedTextsAndProgramFolderForMissingData) {
     PhWriteProfileString("Paths", "Default Import", "C:\\in");
-    const INT_PTR result = Run([](CWnd& sheet) {
-        sheet.SetDlgItemText(IDC_ENV_IMPORT_DIR, "");
-        sheet.SetDlgItemText(IDC_ENV_OLD_TS_DIR, "D:\\ts");
-        Click(sheet, IDOK);
-    });
+    const INT_PTR result = Run(0, {[] {
+                                   Type(IDC_ENV_IMPORT_DIR, "");
+                                   Type(IDC_ENV_OLD_TS_DIR, "D:\\ts");
+                                   Click(Sheet(), IDOK);
+                               }});
     EXPECT_EQ(result, IDOK);
-    EXPECT_EQ(PhGetProfileString("Paths", "Default Data", "<none>").str(), program_.str());
-    EXPECT_EQ(PhGetProfileString("Paths", "Default Import", "<none>").str(), "");
-    EXPECT_EQ(PhGetProfileString("Paths", "Old DTS", "<none>").str(), "D:\\ts");
-    EXPECT_EQ(PhGetProfileString("Globals", "Company", "<none>").str(), "");
+    EXPECT_EQ(StoredText("Paths", "Default Data"), fw::FromFsPath(program_.Path()).str());
+    EXPECT_EQ(StoredText("Paths", "Default Import"), "");
+    EXPECT_EQ(StoredText("Paths", "Old DTS"), "D:\\ts");
+    EXPECT_EQ(StoredText("Globals", "Company"), "");
 }
 
 TEST_F(SetenvSheetTest, CancelStoresNothing) {
-    const INT_PTR result = Run([](CWnd& sheet) {
-        sheet.SetDlgItemText(IDC_ENV_DATA_DIR, "X:\\typed");
-        Click(sheet, IDCANCEL);
-    });
+    const INT_PTR result = Run(0, {[] {
+                                   Type(IDC_ENV_DATA_DIR, "X:\\typed");
+                                   Click(Sheet(), IDCANCEL);
+                               }});
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_EQ(PhGetProfileString("Paths", "Default Data", "<none>").str(), "<none>");
-    EXPECT_EQ(PhGetProfileString("Globals", "Company", "<none>").str(), "<none>");
+    EXPECT_EQ(StoredText("Paths", "Default Data"), "<missing>");
+    EXPECT_EQ(StoredText("Globals", "Company"), "<missing>");
 }
 
 TEST_F(SetenvSheetTest, BasicFontSizeOutOfRangeHoldsThePageThenIsStored) {
     GetPhFontSettings().basicSize = 7;
-    const INT_PTR result = Run([this](CWnd& sheet) {
-        auto* tabs = sheet.GetSafeHwnd()->findChild<QTabWidget*>();
-        ASSERT_NE(tabs, nullptr);
-        tabs->setCurrentIndex(1);
-        CString shown;
-        sheet.GetDlgItemText(IDC_ENV_BASIC_FONT_SIZE, shown);
-        EXPECT_EQ(shown.str(), "7");
-        sheet.SetDlgItemText(IDC_ENV_BASIC_FONT_SIZE, "5");
-        messages_.Answer(IDOK);
-        tabs->setCurrentIndex(0); // refused: the size is out of range
-        EXPECT_EQ(tabs->currentIndex(), 1);
-        EXPECT_EQ(messages_.Count(), 1u);
-        sheet.SetDlgItemText(IDC_ENV_BASIC_FONT_SIZE, "12");
-        Click(sheet, IDOK);
-    });
+    const INT_PTR result =
+        Run(0, {[&] {
+                ASSERT_TRUE(ShowTab(SETENV_PAGE_COLORS));
+                EXPECT_EQ(Text(IDC_ENV_BASIC_FONT_SIZE).str(), "7");
+                Type(IDC_ENV_BASIC_FONT_SIZE, "5");
+                messages_.Answer(IDOK);
+                EXPECT_FALSE(ShowTab(SETENV_PAGE_PATHS)); // refused: the size is out of range
+                EXPECT_EQ(Tabs()->currentIndex(), SETENV_PAGE_COLORS);
+                EXPECT_EQ(messages_.Count(), 1u);
+                Type(IDC_ENV_BASIC_FONT_SIZE, "12");
+                Click(Sheet(), IDOK);
+            }});
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(GetPhFontSettings().basicSize, 12);
 }
 
 TEST_F(SetenvSheetTest, CancelLeavesFontSizeAsItWas) {
     GetPhFontSettings().basicSize = 8;
-    Run([](CWnd& sheet) {
-        auto* tabs = sheet.GetSafeHwnd()->findChild<QTabWidget*>();
-        ASSERT_NE(tabs, nullptr);
-        tabs->setCurrentIndex(1);
-        sheet.SetDlgItemText(IDC_ENV_BASIC_FONT_SIZE, "20");
-        tabs->setCurrentIndex(0);
-        Click(sheet, IDCANCEL);
-    });
+    Run(0, {[] {
+            ASSERT_TRUE(ShowTab(SETENV_PAGE_COLORS));
+            Type(IDC_ENV_BASIC_FONT_SIZE, "20");
+            ASSERT_TRUE(ShowTab(SETENV_PAGE_PATHS));
+            Click(Sheet(), IDCANCEL);
+        }});
     EXPECT_EQ(GetPhFontSettings().basicSize, 8);
+}
+
+TEST_F(SetenvSheetTest, ModeTwoOpensOnTheQuantitiesWithBothDefaultFiles) {
+    StoreClasses();
+    WriteDefaultScheme();
+    SavePhKscFile(fw::FromFsPath(program_.File("Default.ksc")), FileColors());
+    const INT_PTR result = Run(
+        2, {[&] {
+            EXPECT_EQ(Tabs()->currentIndex(), SETENV_PAGE_VALUES);
+            const std::vector<std::pair<int, std::string>> loaded = {
+                {0, "Reference"}, {1, "Power"}, {2, "Power.Cin"}, {2, "Power.Lin"}, {1, "Volt"}};
+            EXPECT_EQ(TreeShape(), loaded);
+            Click(Sheet(), IDOK);
+        }});
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(GetPhColorSettings(), FileColors());
+    EXPECT_EQ(StoredText("Colors", "Panel bk"), "0000AA");
+    EXPECT_EQ(StoredText("Colors\\Signal", "Additional hili"), "CC0000");
+    EXPECT_EQ(StoredClassValue("Power\\Cin", "Name"), "Pc");
+    EXPECT_TRUE(dialogs_.FileRequests().empty());
+}
+
+TEST_F(SetenvSheetTest, ModeTwoWithoutTheDefaultFilesChangesNothingAndSaysNothing) {
+    StoreClasses();
+    const PhColorSettings before = GetPhColorSettings();
+    const INT_PTR result =
+        Run(2, {[&] {
+                EXPECT_EQ(Tabs()->currentIndex(), SETENV_PAGE_VALUES);
+                EXPECT_EQ(TreeShape().size(), 5u);
+                EXPECT_EQ(Tree()->GetItemText(Item("Cin")).str(), "Cin"); // from the store
+                Click(Sheet(), IDCANCEL);
+            }});
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(GetPhColorSettings(), before);
+    EXPECT_EQ(messages_.Count(), 0u);
+}
+
+TEST_F(SetenvSheetTest, ModeThreeAsksForAColourFileAtOnceAndTheSchemeWhenShown) {
+    StoreClasses();
+    const std::string colours = program_.File("mine.ksc");
+    SavePhKscFile(fw::FromFsPath(colours), FileColors());
+    dialogs_.AnswerFile(colours.c_str());
+    dialogs_.CancelFile();
+    const INT_PTR result =
+        Run(3, {[&] {
+                EXPECT_EQ(Tabs()->currentIndex(), SETENV_PAGE_VALUES);
+                // The cancelled scheme choice leaves the tree of the store.
+                EXPECT_EQ(Tree()->GetItemText(Item("Lin")).str(), "Lin");
+                EXPECT_EQ(dynamic_cast<CSetenvSheet&>(Sheet()).m_colors.m_colors, FileColors());
+                Click(Sheet(), IDOK);
+            }});
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(GetPhColorSettings(), FileColors());
+    ASSERT_EQ(dialogs_.FileRequests().size(), 2u);
+    const CString program = fw::FromFsPath(program_.Path());
+    EXPECT_EQ(dialogs_.FileRequests()[0].filterSpec.str(), "Colour setup|*.ksc|");
+    EXPECT_EQ(dialogs_.FileRequests()[0].initialDir, program);
+    EXPECT_EQ(dialogs_.FileRequests()[1].filterSpec.str(), "Quantity setup|*.ksn|");
+    EXPECT_EQ(dialogs_.FileRequests()[1].initialDir, program);
+}
+
+TEST_F(SetenvSheetTest, ModeOneExportsTheQuantitiesOnLeavingTheirPageAndTheColoursAfterOk) {
+    StoreClasses();
+    GetPhColorSettings() = FileColors();
+    const std::string scheme = export_.File("q.ksn");
+    const std::string colours = export_.File("c.ksc");
+    dialogs_.AnswerFile(scheme.c_str());
+    dialogs_.AnswerFile(colours.c_str());
+    const INT_PTR result = Run(1, {[&] {
+                                   EXPECT_EQ(Tabs()->currentIndex(), SETENV_PAGE_PATHS);
+                                   ASSERT_TRUE(ShowTab(SETENV_PAGE_VALUES));
+                                   Select("Volt");
+                                   Type(IDC_VAL_UNIT, "kV");
+                                   ASSERT_TRUE(ShowTab(SETENV_PAGE_OTHER));
+                                   const ph::KsnScheme written =
+                                       ph::ReadKsnFile(fw::FromFsPath(scheme));
+                                   ASSERT_EQ(written.classes.size(), 4u);
+                                   EXPECT_STREQ(written.classes[3].record.unit, "kV");
+                                   EXPECT_FALSE(CFile::Exists(fw::FromFsPath(colours)));
+                                   Click(Sheet(), IDOK);
+                               }});
+    EXPECT_EQ(result, IDOK);
+    const std::vector<uint8_t> bytes = ReadBytes(colours);
+    EXPECT_EQ(bytes.size(), 88u);
+    EXPECT_EQ(bytes, ph::EncodeKsc(FileColors()));
+    EXPECT_EQ(StoredClassValue("Volt", "Unit"), "kV");
+    ASSERT_EQ(dialogs_.FileRequests().size(), 2u);
+    for (const fw::FileDialogRequest& asked : dialogs_.FileRequests())
+        EXPECT_EQ(asked.initialDir, fw::FromFsPath(export_.Path()));
 }
 
 } // namespace
