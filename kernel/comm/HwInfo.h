@@ -147,10 +147,12 @@ public:
     // open answers recv zero bytes with status 1 and result 1: the status carries the failure.
     int Rac(int command, void* buffer, int send, int recv);
 
-    // Status windows (progress sinks made current while they live).
-    void CreateStatusModl(int bWriting);
-    void CreateRecdataModl();
-    void DestroyNotify();
+    // Status windows (progress sinks made current while they live); a new one replaces the one
+    // open.
+    virtual void CreateStatusModl(int bWriting);
+    virtual void CreateRecdataModl();
+    // Closes the window open, if any.
+    virtual void DestroyNotify();
     // Lets the status window pump events; 1 (status 130, window closed) when the user cancelled.
     int IsUserCancel();
 

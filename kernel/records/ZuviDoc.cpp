@@ -40,6 +40,10 @@ const fw::StringResource kStrings[] = {
     {IDS_ZUVI_CHANGED_ELSEWHERE,
      "Object|Another program has changed the object file %s. Close the object and open it "
      "again."},
+    {IDS_ZUVI_NO_NEW_RECORDS, "Communication|No new records in device"},
+    {IDS_ZUVI_NOT_ADDED,
+     "Communication|The received data could not be added to the stored record."},
+    {IDS_ZUVI_RECEIVE_FAILED, "Communication|%s"},
 };
 
 // A name field of the object record as text: up to its first zero, at most the whole field.

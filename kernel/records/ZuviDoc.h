@@ -26,6 +26,7 @@
 #include <set>
 #include <vector>
 
+class CHwInfo;
 class CKexalDocTemplate;
 class CObArray;
 class CPhModlMsg;
@@ -38,6 +39,10 @@ inline constexpr unsigned IDS_ZUVI_CANNOT_CREATE = 22180; // "New object|Cannot 
 inline constexpr unsigned IDS_ZUVI_UNKNOWN_VERSION = 22182;
 inline constexpr unsigned IDS_ZUVI_UPGRADE_FAILED = 22183;
 inline constexpr unsigned IDS_ZUVI_CHANGED_ELSEWHERE = 22264;
+// Messages of the reception (besides 22227, the wrong recorder, of the settings dialog).
+inline constexpr unsigned IDS_ZUVI_NO_NEW_RECORDS = 22228; // "Communication|No new records ..."
+inline constexpr unsigned IDS_ZUVI_NOT_ADDED = 22265;      // the received data not taken in
+inline constexpr unsigned IDS_ZUVI_RECEIVE_FAILED = 22266; // "Communication|%s"
 
 class CZuviDoc : public CKexalDoc {
     DECLARE_SERIAL(CZuviDoc)
@@ -64,6 +69,10 @@ public:
     // received before under the same begin time, object number, device type, profile kind and
     // name); 1, or 0 on a file error (nothing changed then).
     int SaveNewTracData(CEmeItem* pItem);
+    // The same below the entry at index nParent instead of the selected entry or the group. A
+    // failure the user was not told of (all but a file changed elsewhere) leaves its text in
+    // *pError.
+    int SaveNewTracData(CEmeItem* pItem, int nParent, CString* pError);
     // Inserts the entry below the parent (index); 1.
     int AddNewEmeItem(CEmeItem* pItem, int nParent);
     // Marks the selected entries but the groups (0x0200) and their blocks (device type -1);
@@ -107,6 +116,31 @@ public:
     // The object's reception properties dialog; 1 when done, 0 when the file cannot be opened.
     int SetDevRecType();
 
+    // What one reception keeps while it runs (from its start on; the last one's afterwards).
+    struct ReceptionState {
+        EMEMODITEM mode;        // of the device type
+        int nRecordsGroup = -1; // the first group that is not the devices' group
+        int nReference = -1;    // the first selected entry from that group on, else the group
+        int k = 0;              // record index
+        int n = 0;              // records the last status step reported
+        int nProfile = 1;       // profile counter (profile receptions only)
+        CString strTitle;       // the first record document's title after its status step
+    };
+
+    // Receives the records of the recorder of a device entry whose settings document is open
+    // (which goes): over the modem connection kept open, else a copy of the settings' own
+    // communication object, opened for it and deleted afterwards. The result of ReceiveData, or
+    // 0 when no connection could be made.
+    int ReceiveFromTracer(CEmeItem* pDevice, int bProfile, int bNoWindow);
+    // The reception of a device type's records over an open connection, as the object's
+    // reception mode for the type asks: new records only or all, whole or cut into days, weeks,
+    // months or years, a running record continued. 1 when it ends normally (also with nothing
+    // stored), 0 when it is refused or broken off; records stored before stay stored. Every
+    // status and data window it opens is closed, a recorder it captures released, and every
+    // document it makes deleted unless it went into a window.
+    int ReceiveData(int nDevType, CHwInfo* pConn, int bProfile, int bNoWindow);
+    const ReceptionState& GetReceptionState() const { return m_recv; }
+
     // Converts an object of the previous generation; 0 (failed) until the conversion is built.
     int UpgradeDocument(const char* pszOldNode = nullptr, const char* pszNewNode = nullptr,
                         const EMEDOCTRAFS* pTrafs = nullptr, CPhModlMsg* pSink = nullptr);
@@ -140,6 +174,8 @@ private:
         std::array<uint8_t, EMEDOCLIP_SIZE> head{};
     };
     struct ListPlan;
+    class CReceiver;
+    friend class CReceiver;
 
     void ReplaceEntries(fw::OwnedObArray list);
     void ClearEntries();
@@ -174,6 +210,7 @@ private:
     kex::ObjectSnapshot m_snapshot;
     std::map<const CKexalDoc*, KeptHead> m_keptHeads;
     const CEmeItem* m_pStoring = nullptr; // the entry SaveNewTracData stores
+    ReceptionState m_recv;
 };
 
 // The object document's strings (UTF-8).

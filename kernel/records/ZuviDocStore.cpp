@@ -333,9 +333,15 @@ std::set<uint32_t> CZuviDoc::BlocksGoing(const std::vector<kex::ObjectBlock>& bl
 
 int CZuviDoc::SaveNewTracData(CEmeItem* pItem) {
     if (!pItem || !pItem->m_pDoc) return 0;
+    return SaveNewTracData(pItem, ParentForNew(*pItem), nullptr);
+}
+
+int CZuviDoc::SaveNewTracData(CEmeItem* pItem, int nParent, CString* pError) {
+    if (pError) pError->Empty();
+    if (!pItem || !pItem->m_pDoc) return 0;
     auto* record = dynamic_cast<CTradaDoc*>(pItem->m_pDoc);
     const int32_t dataOffset = record ? record->GetDataOffset() : 0;
-    const int parent = ParentForNew(*pItem);
+    const int parent = GetEme(nParent) ? nParent : -1;
     const int replaced = FindReplaced(parent, *pItem);
     ListPlan plan(*this);
     plan.parent = parent;
@@ -382,7 +388,9 @@ int CZuviDoc::SaveNewTracData(CEmeItem* pItem) {
             FinishCopy(file, copy, head, end + size, list);
         }
     } catch (const CException& e) {
-        if (const auto* fe = dynamic_cast<const CFileException*>(&e)) Refused(*fe);
+        const auto* fe = dynamic_cast<const CFileException*>(&e);
+        if (fe) Refused(*fe);
+        if (pError && !dynamic_cast<const kex::CObjectChangedException*>(&e)) *pError = e.what();
         if (record) record->SetDataOffset(dataOffset);
         return 0;
     }

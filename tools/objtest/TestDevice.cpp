@@ -12,6 +12,8 @@
 #include "kernel/model/PhValue.h"
 #include "kernel/records/EmeItem.h"
 #include "kernel/records/KexalDocTemplate.h"
+#include "kernel/records/PresFrame.h"
+#include "kernel/records/TimeTradaView.h"
 #include "kernel/records/TraseDoc.h"
 
 #include <cstring>
@@ -19,14 +21,6 @@
 IMPLEMENT_SERIAL(CTestRecordDoc, CTimeTradaDoc, 0)
 
 namespace {
-
-// The record window's view: it shows nothing.
-class CTestRecordView : public CView {
-    DECLARE_DYNCREATE(CTestRecordView)
-public:
-    void OnDraw(CDC*) override {}
-};
-IMPLEMENT_DYNCREATE(CTestRecordView, CView)
 
 float Sample(uint32_t seed, int value, uint32_t position) {
     uint32_t x = (seed * 2654435761u) ^ (static_cast<uint32_t>(value) * 40503u) ^ position;
@@ -42,14 +36,18 @@ void CTestRecordDoc::OnSetHeader(char* pszName, int& nIcon, int64_t& tBegin, uin
         std::strncpy(pszName, m_strDocTitle, 63);
     }
     nIcon = 138;
-    tBegin = m_pTimeGraph ? m_pTimeGraph->m_nStart : 0;
+    tBegin = m_pTimeGraph ? m_pTimeGraph->m_nStart : m_remote.begin;
     nObjNum = m_wObjNum;
 }
 
 int64_t CTestRecordDoc::GetEndTime(int which) {
-    if (!m_pTimeGraph) return 0;
+    if (!m_pTimeGraph) {
+        return which ? m_remote.begin
+                     : m_remote.begin + static_cast<int64_t>(m_remote.samples) * m_remote.step;
+    }
     if (which) return m_pTimeGraph->m_nStart;
-    return m_pTimeGraph->m_nStart + static_cast<int64_t>(m_pTimeGraph->m_dwCount) * TESTDEV_STEP;
+    const DWORD count = m_pTimeGraph->m_dwCount;
+    return m_pTimeGraph->GetPosTime(count ? count - 1 : 0);
 }
 
 CTestDeviceType::CTestDeviceType() {
@@ -73,8 +71,8 @@ void RegisterClasses() {
 
 void AddTemplates(CWinApp& app) {
     app.AddDocTemplate(new CKexalDocTemplate(TESTDEV_TEMPLATE, RUNTIME_CLASS(CTestRecordDoc),
-                                             RUNTIME_CLASS(CMDIChildWnd),
-                                             RUNTIME_CLASS(CTestRecordView), TESTDEV_TYPE));
+                                             RUNTIME_CLASS(CPresFrame),
+                                             RUNTIME_CLASS(CTimeTradaView), TESTDEV_TYPE));
 }
 
 CPhTimeGraph* MakeGraph(int64_t begin, uint32_t samples, int values, uint32_t seed) {

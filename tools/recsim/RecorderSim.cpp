@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <stdexcept>
 #include <termios.h>
 #include <unistd.h>
@@ -97,6 +98,10 @@ void RecorderSim::SetPacing(int baudRate) {
     std::lock_guard lock(mutex_);
     pacing_ = baudRate > 0 ? baudRate : 0;
 }
+void RecorderSim::SetTurnaround(unsigned ms) {
+    std::lock_guard lock(mutex_);
+    turnaroundMs_ = ms;
+}
 void RecorderSim::CorruptSums(int count) {
     std::lock_guard lock(mutex_);
     corrupt_ = count;
@@ -115,6 +120,12 @@ void RecorderSim::CutAnswers(int count, size_t bytes) {
     cut_ = count;
     cutAt_ = bytes;
 }
+void RecorderSim::DropBytes(int count, size_t at, size_t bytes) {
+    std::lock_guard lock(mutex_);
+    drop_ = count;
+    dropAt_ = at;
+    dropBytes_ = bytes;
+}
 void RecorderSim::PauseAnswers(int count, size_t bytes, unsigned ms) {
     std::lock_guard lock(mutex_);
     pause_ = count;
@@ -126,6 +137,22 @@ void RecorderSim::GarbageBefore(int count, std::vector<uint8_t> garbage) {
     garbage_ = count;
     garbageBytes_ = std::move(garbage);
 }
+void RecorderSim::Noise(int count, uint32_t seed) {
+    std::lock_guard lock(mutex_);
+    noise_ = count;
+    noiseState_ = seed ? seed : 0x9E3779B9u;
+}
+void RecorderSim::LateAnswers(int count, unsigned ms) {
+    std::lock_guard lock(mutex_);
+    late_ = count;
+    lateMs_ = ms;
+}
+void RecorderSim::StopAfter(size_t requests) {
+    std::lock_guard lock(mutex_);
+    stopArmed_ = true;
+    stopLeft_ = requests;
+    stopped_ = false;
+}
 void RecorderSim::CutBlocks(int count, size_t packets) {
     std::lock_guard lock(mutex_);
     cutBlocks_ = count;
@@ -135,6 +162,11 @@ void RecorderSim::CorruptPacket(int count, size_t index) {
     std::lock_guard lock(mutex_);
     corruptPackets_ = count;
     corruptIndex_ = index;
+}
+void RecorderSim::GoOn() {
+    std::lock_guard lock(mutex_);
+    stopArmed_ = false;
+    stopped_ = false;
 }
 std::vector<Request> RecorderSim::Requests() const {
     std::lock_guard lock(mutex_);
@@ -148,23 +180,72 @@ std::vector<std::vector<uint8_t>> RecorderSim::RawFrames() const {
     std::lock_guard lock(mutex_);
     return raw_;
 }
+LineCounts RecorderSim::Counts() const {
+    std::lock_guard lock(mutex_);
+    return counts_;
+}
 void RecorderSim::ClearLog() {
     std::lock_guard lock(mutex_);
     requests_.clear();
     raw_.clear();
+    counts_ = LineCounts{};
+}
+
+// xorshift32: the same seed gives the same faults.
+uint32_t RecorderSim::NextNoise() {
+    uint32_t x = noiseState_;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    noiseState_ = x;
+    return x;
+}
+
+RecorderSim::Clock::duration RecorderSim::ByteTime() const {
+    std::lock_guard lock(mutex_);
+    if (!pacing_) return Clock::duration::zero();
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::nanoseconds(static_cast<int64_t>(10'000'000'000LL / pacing_)));
+}
+
+bool RecorderSim::WaitUntil(Clock::time_point until) {
+    pollfd p{stopPipe_[0], POLLIN, 0};
+    for (;;) {
+        const auto left = until - Clock::now();
+        if (left <= Clock::duration::zero()) return running_;
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        timespec ts{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+        const int r = ::ppoll(&p, 1, &ts, nullptr);
+        if (r > 0) return false;
+        if (r < 0 && errno != EINTR) return false;
+    }
 }
 
 bool RecorderSim::Wait(unsigned ms) {
-    pollfd p{stopPipe_[0], POLLIN, 0};
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    return WaitUntil(Clock::now() + std::chrono::milliseconds(ms));
+}
+
+bool RecorderSim::DropInputUntil(Clock::time_point until) {
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              end - std::chrono::steady_clock::now())
-                              .count();
-        if (left <= 0) return running_;
-        const int r = ::poll(&p, 1, static_cast<int>(left));
-        if (r > 0) return false;
+        uint8_t buf[512];
+        ssize_t n;
+        while ((n = ::read(master_, buf, sizeof buf)) > 0) {
+            std::lock_guard lock(mutex_);
+            counts_.bytesIn += static_cast<uint64_t>(n);
+        }
+        const auto left = until - Clock::now();
+        if (left <= Clock::duration::zero()) return running_;
+        pollfd fds[2] = {{master_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        timespec ts{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+        const int r = ::ppoll(fds, 2, &ts, nullptr);
         if (r < 0 && errno != EINTR) return false;
+        if (r > 0 && fds[1].revents) return false;
+        if (r > 0 && (fds[0].revents & POLLHUP) && !(fds[0].revents & POLLIN)) {
+            // No slave open at the moment.
+            if (!WaitUntil(std::min(until, Clock::now() + std::chrono::milliseconds(10))))
+                return false;
+        }
     }
 }
 
@@ -173,7 +254,9 @@ bool RecorderSim::Wait(unsigned ms) {
 // Bytes that stay incomplete for 300 ms are dropped (the sender gave up).
 void RecorderSim::Run() {
     std::vector<uint8_t> pending;
-    auto lastByte = std::chrono::steady_clock::now();
+    std::vector<Clock::time_point> arrival; // of each pending byte
+    Clock::time_point lineFree{};           // the end of the last request taken
+    auto lastByte = Clock::now();
     while (running_) {
         pollfd fds[2] = {{master_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
         const int r = ::poll(fds, 2, 50);
@@ -183,8 +266,11 @@ void RecorderSim::Run() {
             uint8_t buf[512];
             const ssize_t n = ::read(master_, buf, sizeof buf);
             if (n > 0) {
+                lastByte = Clock::now();
                 pending.insert(pending.end(), buf, buf + n);
-                lastByte = std::chrono::steady_clock::now();
+                arrival.insert(arrival.end(), static_cast<size_t>(n), lastByte);
+                std::lock_guard lock(mutex_);
+                counts_.bytesIn += static_cast<uint64_t>(n);
             }
         } else if (r > 0 && (fds[0].revents & POLLHUP)) {
             // No slave open at the moment; wait for the next one.
@@ -193,25 +279,47 @@ void RecorderSim::Run() {
         while (pending.size() >= 2) {
             if (pending[1] < 5) {
                 pending.erase(pending.begin());
+                arrival.erase(arrival.begin());
                 continue;
             }
             const size_t len = pending[1] + 1u;
             if (pending.size() < len) break;
             std::vector<uint8_t> frame(pending.begin(), pending.begin() + long(len));
+            // On a line a byte cannot start before the one before it ended.
+            const Clock::time_point first = std::max(arrival.front(), lineFree);
             pending.erase(pending.begin(), pending.begin() + long(len));
+            arrival.erase(arrival.begin(), arrival.begin() + long(len));
+            const Clock::duration byteTime = ByteTime();
+            const Clock::time_point taken = first + static_cast<long>(len) * byteTime;
+            lineFree = taken;
+            if (byteTime > Clock::duration::zero() && !WaitUntil(taken)) return;
             Plan plan;
-            if (Handle(frame, &plan)) Send(plan);
+            if (Handle(std::move(frame), &plan)) Send(plan, taken);
         }
-        if (!pending.empty() &&
-            std::chrono::steady_clock::now() - lastByte > std::chrono::milliseconds(300)) {
+        if (!pending.empty() && Clock::now() - lastByte > std::chrono::milliseconds(300)) {
             pending.clear();
+            arrival.clear();
         }
     }
 }
 
 // `frame` holds frame[1] + 1 >= 6 bytes.
-bool RecorderSim::Handle(const std::vector<uint8_t>& frame, Plan* plan) {
+bool RecorderSim::Handle(std::vector<uint8_t> frame, Plan* plan) {
     std::lock_guard lock(mutex_);
+    // The side of this exchange's flipped bit: 0 none, 1 the request, 2 the answer.
+    int noiseSide = 0;
+    uint32_t noiseDraw = 0;
+    if (noise_ > 0) {
+        --noise_;
+        noiseSide = (NextNoise() & 1) ? 2 : 1;
+        noiseDraw = NextNoise();
+    }
+    if (noiseSide == 1) {
+        // Any byte but the length byte.
+        size_t at = noiseDraw % (frame.size() - 1);
+        if (at >= 1) ++at;
+        frame[at] = static_cast<uint8_t>(frame[at] ^ (1u << ((noiseDraw >> 16) % 8)));
+    }
     raw_.push_back(frame);
     const size_t l = frame[1];
     if (Crc16(frame.data(), l - 2) != ((frame[l - 2] << 8) | frame[l - 1]) ||
@@ -223,6 +331,14 @@ bool RecorderSim::Handle(const std::vector<uint8_t>& frame, Plan* plan) {
     request.command = frame[2];
     request.data.assign(frame.begin() + 3, frame.begin() + long(l) - 2);
     requests_.push_back(request);
+    if (stopped_) return false;
+    if (stopArmed_) {
+        if (stopLeft_ == 0) {
+            stopped_ = true;
+            return false;
+        }
+        --stopLeft_;
+    }
     if (node_ >= 0 && request.node != node_) return false;
     if (silent_ > 0) {
         --silent_;
@@ -246,9 +362,19 @@ bool RecorderSim::Handle(const std::vector<uint8_t>& frame, Plan* plan) {
         --corrupt_;
         answer.back() = static_cast<uint8_t>(answer.back() ^ 0x5A);
     }
+    if (noiseSide == 2) {
+        const size_t at = noiseDraw % answer.size();
+        answer[at] = static_cast<uint8_t>(answer[at] ^ (1u << ((noiseDraw >> 16) % 8)));
+    }
     if (cut_ > 0) {
         --cut_;
         answer.resize(cutAt_ == kHalf ? answer.size() / 2 : std::min(cutAt_, answer.size()));
+    }
+    if (drop_ > 0) {
+        --drop_;
+        const size_t at = std::min(dropAt_, answer.size());
+        const size_t n = std::min(dropBytes_, answer.size() - at);
+        answer.erase(answer.begin() + long(at), answer.begin() + long(at + n));
     }
     if (garbage_ > 0) {
         --garbage_;
@@ -258,6 +384,10 @@ bool RecorderSim::Handle(const std::vector<uint8_t>& frame, Plan* plan) {
         --pause_;
         plan->pauseAt = plan->bytes.size() + std::min(pauseAt_, answer.size());
         plan->pauseMs = pauseMs_;
+    }
+    if (late_ > 0) {
+        --late_;
+        plan->delayMs = lateMs_;
     }
     plan->bytes.insert(plan->bytes.end(), answer.begin(), answer.end());
     return true;
@@ -330,38 +460,48 @@ std::vector<uint8_t> RecorderSim::AnswerFor(const Request& request, uint8_t* sta
     return {};
 }
 
-void RecorderSim::Send(const Plan& plan) {
-    int pacing;
+// The answer starts a turnaround after the request was taken (a late one later still, the input
+// dropped meanwhile); byte i is complete (i + 1) byte times after the start.
+void RecorderSim::Send(const Plan& plan, Clock::time_point taken) {
+    unsigned turnaround;
     {
         std::lock_guard lock(mutex_);
-        pacing = pacing_;
+        turnaround = turnaroundMs_;
+        ++counts_.answers;
     }
+    Clock::time_point start = taken + std::chrono::milliseconds(turnaround);
+    if (plan.delayMs) {
+        start += std::chrono::milliseconds(plan.delayMs);
+        if (!DropInputUntil(start)) return;
+    } else if (!WaitUntil(start)) {
+        return;
+    }
+    const Clock::duration byteTime = ByteTime();
     const std::vector<uint8_t>& bytes = plan.bytes;
     bool pausePending = plan.pauseMs > 0;
-    auto next = std::chrono::steady_clock::now();
     size_t i = 0;
     while (running_) {
         if (pausePending && i == plan.pauseAt) {
             pausePending = false;
             if (!Wait(plan.pauseMs)) return;
-            next = std::chrono::steady_clock::now();
+            start = Clock::now() - static_cast<long>(i) * byteTime;
         }
         if (i >= bytes.size()) return;
-        size_t n = bytes.size() - i;
-        if (pausePending && plan.pauseAt > i) n = plan.pauseAt - i;
-        if (pacing) {
-            // 10 bits a byte: start bit, 8 data bits, stop bit.
-            n = 1;
-            const auto now = std::chrono::steady_clock::now();
-            if (next > now) {
-                const auto us =
-                    std::chrono::duration_cast<std::chrono::microseconds>(next - now).count();
-                if (!Wait(static_cast<unsigned>((us + 999) / 1000))) return;
+        size_t end = bytes.size();
+        if (pausePending && plan.pauseAt > i) end = plan.pauseAt;
+        if (byteTime > Clock::duration::zero()) {
+            // Every byte whose time has come goes now; else wait for the next one's.
+            const Clock::time_point due = start + static_cast<long>(i + 1) * byteTime;
+            const Clock::time_point now = Clock::now();
+            if (due > now) {
+                if (!WaitUntil(due)) return;
+                continue;
             }
-            next += std::chrono::microseconds(10'000'000 / pacing);
+            const size_t ready = static_cast<size_t>((now - start) / byteTime);
+            end = std::min(end, std::max(ready, i + 1));
         }
-        WriteAll(&bytes[i], n);
-        i += n;
+        WriteAll(&bytes[i], end - i);
+        i = end;
     }
 }
 
@@ -371,6 +511,8 @@ void RecorderSim::WriteAll(const uint8_t* bytes, size_t count) {
         const ssize_t n = ::write(master_, bytes + done, count - done);
         if (n > 0) {
             done += size_t(n);
+            std::lock_guard lock(mutex_);
+            counts_.bytesOut += static_cast<uint64_t>(n);
         } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
             return;
         } else {

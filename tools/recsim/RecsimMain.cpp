@@ -2,14 +2,16 @@
 // run it as a child process. Prints the slave device on its first line; name it for a port in
 // the settings ("Communication\Ports", "COM1"), then connect. Serves until SIGINT or SIGTERM.
 //
-//   recsim [--node N] [--pace BAUD] [--answer CMD[:REQUEST]=DATA]...
-//     --node    answer only frames for this node
-//     --pace    send the answers at 10 bits a byte of this rate
+//   recsim [--node N] [--pace BAUD] [--turnaround MS] [--answer CMD[:REQUEST]=DATA]...
+//     --node        answer only frames for this node
+//     --pace        the line at 10 bits a byte of this rate
+//     --turnaround  the time between a request and its answer
 //     --answer  the answer data (hex) to command CMD (decimal) whose request data begin with
 //               REQUEST (hex); without REQUEST, to any request of that command
 
 #include "tools/recsim/RecorderSim.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -52,8 +54,8 @@ bool AddAnswer(recsim::RecorderSim& sim, const std::string& spec) {
 }
 
 int Usage() {
-    std::fprintf(stderr,
-                 "usage: recsim [--node N] [--pace BAUD] [--answer CMD[:REQUEST]=DATA]...\n");
+    std::fprintf(stderr, "usage: recsim [--node N] [--pace BAUD] [--turnaround MS] "
+                         "[--answer CMD[:REQUEST]=DATA]...\n");
     return 2;
 }
 
@@ -79,6 +81,8 @@ int main(int argc, char** argv) {
                 sim.SetNode(std::atoi(value));
             } else if (arg == "--pace") {
                 sim.SetPacing(std::atoi(value));
+            } else if (arg == "--turnaround") {
+                sim.SetTurnaround(static_cast<unsigned>(std::max(0, std::atoi(value))));
             } else if (arg == "--answer") {
                 if (!AddAnswer(sim, value)) return Usage();
             } else {
