@@ -156,6 +156,16 @@ int PhWriteProfileInt(const char* section, const char* name, int value) {
     return RegisterInt(PH_ROOT_USER, ProfileKey(section).c_str(), name, &number);
 }
 
+int PhDeleteProfileValue(const char* section, const char* name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(GetRegRootKey(PH_ROOT_USER), ProfileKey(section).c_str(), 0, KEY_SET_VALUE,
+                     &key) != ERROR_SUCCESS)
+        return 1; // no key, no value
+    const LONG result = RegDeleteValue(key, name);
+    RegCloseKey(key);
+    return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND ? 1 : 0;
+}
+
 CString PhGetProfileString(const char* section, const char* name, const char* defaultText) {
     CString text;
     if (GetRegString(PH_ROOT_USER, ProfileKey(section).c_str(), name, text)) return text;

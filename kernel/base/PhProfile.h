@@ -46,6 +46,8 @@ int GetRegInt(int root, const char* key, const char* name, DWORD* value);
 // The profile of the current user by section ("Paths", "Fonts\Graphics", ...).
 int PhWriteProfileString(const char* section, const char* name, const char* text);
 int PhWriteProfileInt(const char* section, const char* name, int value);
+// Removes a value, so that what is read falls back to its default; 1 when it is gone afterwards.
+int PhDeleteProfileValue(const char* section, const char* name);
 // The stored text, else the default (an empty text for a null default).
 CString PhGetProfileString(const char* section, const char* name, const char* defaultText);
 // The stored number, else the default.

@@ -42,6 +42,13 @@ bool SameField(const char* a, const char* b) {
     return std::strcmp(a, b) == 0;
 }
 
+void WriteOrRemove(const CString& section, const char* name, bool write, const char* text) {
+    if (write)
+        PhWriteProfileString(section, name, text);
+    else
+        PhDeleteProfileValue(section, name);
+}
+
 } // namespace
 
 void ValclassTreeModel::FillViaIni() {
@@ -72,9 +79,11 @@ void ValclassTreeModel::FillIniViaTree() const {
             !parent || !SameField(FieldText(r.scaleName), FieldText(parent->scaleName));
         const bool scaleUnit =
             !parent || !SameField(FieldText(r.scaleUnit), FieldText(parent->scaleUnit));
-        if (scaleName) PhWriteProfileString(section, "Scale name", FieldText(r.scaleName));
-        if (scaleUnit) PhWriteProfileString(section, "Scale unit", FieldText(r.scaleUnit));
-        if (scaleName) PhWriteProfileString(section, "Scale color", Hex(r.scaleColor));
+        // A sub-class that shares its parent's scale keeps no scale of its own: one stored
+        // earlier is removed, else it would come back on the next start and undo the edit.
+        WriteOrRemove(section, "Scale name", scaleName, FieldText(r.scaleName));
+        WriteOrRemove(section, "Scale unit", scaleUnit, FieldText(r.scaleUnit));
+        WriteOrRemove(section, "Scale color", scaleName, Hex(r.scaleColor));
         for (int i = 0; i < PH_VALCLASS_COLORS; ++i) {
             CString name;
             name.Format("Color%d", i + 1);

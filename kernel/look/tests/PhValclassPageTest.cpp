@@ -157,6 +157,20 @@ TEST_F(ValclassPageTest, StoreWritesSubClassScaleOnlyWhenItDiffers) {
     EXPECT_EQ(Stored("", "Class1"), "<missing>");
 }
 
+TEST_F(ValclassPageTest, ASubClassGivenItsParentsScaleKeepsItOnTheNextStart) {
+    // Cin had a scale of its own in the store; the edit to its parent's must outlive a reload.
+    Store("Power\\Cin", "Scale color", "0000FF");
+    ph::ValFields shown = model_.Select(Find("Cin"), {});
+    shown.scaleName = "kW";
+    model_.SaveData(shown);
+    EXPECT_EQ(Stored("Power\\Cin", "Scale name"), "<missing>");
+    EXPECT_EQ(Stored("Power\\Cin", "Scale color"), "<missing>");
+    ph::ValclassTreeModel reopened;
+    reopened.FillViaIni();
+    EXPECT_STREQ(reopened.Items()[1].record.scaleName, "kW");
+    EXPECT_EQ(reopened.Items()[1].record.scaleColor, reopened.Items()[0].record.scaleColor);
+}
+
 TEST_F(ValclassPageTest, ExportImportKeepsOrderDepthsAndShowsWholeIds) {
     fw::test::TempDir dir;
     const std::string path = dir.File("q.ksn");
