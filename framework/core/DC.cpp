@@ -210,6 +210,20 @@ BOOL CDC::LineTo(int x, int y) {
 BOOL CDC::Polyline(const POINT* lpPoints, int nCount) {
     return lpPoints && nCount >= 2;
 }
+BOOL CDC::PolyDraw(const POINT* lpPoints, const BYTE* lpTypes, int nCount) {
+    if (nCount > 0 && (!lpPoints || !lpTypes)) return FALSE;
+    for (int i = 0; i < nCount; ++i) {
+        if (lpTypes[i] != PT_MOVETO && lpTypes[i] != PT_LINETO) return FALSE;
+    }
+    for (int i = 0; i < nCount; ++i) {
+        if (lpTypes[i] == PT_MOVETO)
+            MoveTo(lpPoints[i].x, lpPoints[i].y);
+        else
+            LineTo(lpPoints[i].x, lpPoints[i].y);
+    }
+    return TRUE;
+}
+
 BOOL CDC::Polygon(const POINT* lpPoints, int nCount) {
     return lpPoints && nCount >= 2;
 }

@@ -60,6 +60,10 @@ inline constexpr int R2_NOP = 11;
 inline constexpr int R2_COPYPEN = 13;
 inline constexpr int R2_WHITE = 16;
 
+// Point types of PolyDraw (moves and lines only).
+inline constexpr BYTE PT_LINETO = 0x02;
+inline constexpr BYTE PT_MOVETO = 0x06;
+
 // Mapping modes.
 inline constexpr int MM_TEXT = 1;
 
@@ -118,6 +122,10 @@ public:
 
     // TRUE on a printer (and in print preview).
     BOOL IsPrinting() const { return m_bPrinting; }
+    // Whether one-pixel lines land on exactly the pixels the rules give (an image or a window;
+    // not a printer, nor a context that draws nowhere): a painter may then lay the same pixels in
+    // fewer calls.
+    virtual BOOL HasExactPixels() const { return FALSE; }
 
     // Selection returns the object selected before (null when `p` was not created).
     virtual CPen* SelectObject(CPen* pPen);
@@ -172,6 +180,10 @@ public:
     BOOL LineTo(POINT p) { return LineTo(p.x, p.y); }
     CPoint GetCurrentPosition() const { return m_state.position; }
     virtual BOOL Polyline(const POINT* lpPoints, int nCount);
+    // A pen path in one call: point i is a move to it (PT_MOVETO) or a line to it (PT_LINETO),
+    // drawn exactly as MoveTo and LineTo one after the other (the base makes those calls); the
+    // current position ends at the last point. FALSE, drawing nothing, for another type.
+    virtual BOOL PolyDraw(const POINT* lpPoints, const BYTE* lpTypes, int nCount);
     virtual BOOL Polygon(const POINT* lpPoints, int nCount);
     virtual BOOL Rectangle(int x1, int y1, int x2, int y2);
     BOOL Rectangle(LPCRECT lpRect);

@@ -14,10 +14,12 @@
 #include <QPainter>
 #include <QPolygon>
 #include <QRegion>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -49,6 +51,7 @@ struct fw::PainterDC::Impl {
     bool hadBaseClip = false; // the clip of a painter given from outside
     QRegion baseClip;
     QFont font;
+    std::optional<QFontMetrics> metrics; // of `font` on the device
     LOGFONT fontFor{};
     bool fontValid = false;
     int dashPos = 0; // position in the dash pattern, continued from segment to segment
@@ -100,10 +103,16 @@ void fw::PainterDC::AttachPainter(QPainter* painter, bool owned) {
 const QFont& fw::PainterDC::CurrentQFont() const {
     if (!d->fontValid || std::memcmp(&d->fontFor, &m_state.logFont, sizeof(LOGFONT)) != 0) {
         d->font = MakeQFont(m_state.logFont, m_device);
+        d->metrics.emplace(d->font, m_device);
         d->fontFor = m_state.logFont;
         d->fontValid = true;
     }
     return d->font;
+}
+
+const QFontMetrics& fw::PainterDC::CurrentMetrics() const {
+    CurrentQFont();
+    return *d->metrics;
 }
 
 void fw::PainterDC::OnStateChanged() {
@@ -116,6 +125,10 @@ void fw::PainterDC::OnStateChanged() {
     } else {
         m_painter->setClipping(false);
     }
+}
+
+BOOL fw::PainterDC::HasExactPixels() const {
+    return m_painter && d->raster ? TRUE : FALSE;
 }
 
 CSize fw::PainterDC::DeviceSize() const {
@@ -163,6 +176,28 @@ BOOL fw::PainterDC::Polyline(const POINT* lpPoints, int nCount) {
     int dashPos = 0;
     paint::StrokeSegments(m_painter, DrawMode(), m_state.logPen, poly.constData(), nCount, false,
                           &dashPos);
+    return TRUE;
+}
+
+BOOL fw::PainterDC::PolyDraw(const POINT* lpPoints, const BYTE* lpTypes, int nCount) {
+    if (!m_painter || !d->raster || m_state.logPen.lopnWidth.x > 1)
+        return CDC::PolyDraw(lpPoints, lpTypes, nCount);
+    if (nCount > 0 && (!lpPoints || !lpTypes)) return FALSE;
+    for (int i = 0; i < nCount; ++i) {
+        if (lpTypes[i] != PT_MOVETO && lpTypes[i] != PT_LINETO) return FALSE;
+    }
+    const paint::PixelStroker stroker(m_painter, DrawMode(), m_state.logPen);
+    CPoint at = ToDevice(m_state.position.x, m_state.position.y);
+    for (int i = 0; i < nCount; ++i) {
+        const CPoint to = ToDevice(lpPoints[i].x, lpPoints[i].y);
+        if (lpTypes[i] == PT_MOVETO) {
+            d->dashPos = 0;
+        } else {
+            stroker.Segment(QPoint(at.x, at.y), QPoint(to.x, to.y), &d->dashPos);
+        }
+        at = to;
+    }
+    if (nCount > 0) m_state.position = CPoint(lpPoints[nCount - 1].x, lpPoints[nCount - 1].y);
     return TRUE;
 }
 
@@ -312,13 +347,41 @@ void fw::PainterDC::InvertRect(LPCRECT lpRect) {
 
 namespace {
 
+// One line of text shaped once: its advance (what QFontMetrics::horizontalAdvance gives) and the
+// shaped line, drawn as QPainter::drawText draws the text from the start of its baseline.
+class ShapedLine {
+public:
+    ShapedLine(const QString& text, const QFont& font, const QPaintDevice* device)
+        : layout_(text, font, device) {
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout_.setTextOption(option);
+        // Kept after the layout, so that drawing does not shape the text again.
+        layout_.setCacheEnabled(true);
+        layout_.beginLayout();
+        line_ = layout_.createLine();
+        layout_.endLayout();
+    }
+    ShapedLine(const ShapedLine&) = delete;
+    ShapedLine& operator=(const ShapedLine&) = delete;
+
+    int Width() const { return line_.isValid() ? qRound(line_.horizontalAdvance()) : 0; }
+    void Draw(QPainter* p, const QPointF& baseline) const {
+        if (line_.isValid() && !layout_.text().isEmpty())
+            line_.draw(p, QPointF(baseline.x(), baseline.y() - line_.ascent()));
+    }
+
+private:
+    QTextLayout layout_;
+    QTextLine line_;
+};
+
 // One line of text at a device reference point, aligned by TA_ flags and turned by
 // `tenthsCcw` about the reference point; `opaque` fills the text cell first.
-void DrawTextRun(QPainter* p, const QFont& font, const QPaintDevice* device, QPoint ref,
-                 const QString& text, UINT align, int tenthsCcw, bool opaque, COLORREF bk,
+void DrawTextRun(QPainter* p, const QFont& font, const QFontMetrics& m, QPoint ref,
+                 const ShapedLine& text, UINT align, int tenthsCcw, bool opaque, COLORREF bk,
                  COLORREF color) {
-    const QFontMetrics m(font, device);
-    const int width = m.horizontalAdvance(text);
+    const int width = text.Width();
     const int ascent = m.ascent(), height = m.ascent() + m.descent();
     int left = 0;
     if ((align & TA_CENTER) == TA_CENTER) {
@@ -332,14 +395,22 @@ void DrawTextRun(QPainter* p, const QFont& font, const QPaintDevice* device, QPo
     } else if (align & TA_BOTTOM) {
         top = -height;
     }
-    p->save();
-    p->translate(ref);
-    if (tenthsCcw % 3600 != 0) p->rotate(-tenthsCcw / 10.0);
+    // Unturned text needs no change of the transform: at the same pixels, drawn in place. The
+    // callers keep the painter's state around the call (its font and pen change here).
+    const bool turned = tenthsCcw % 3600 != 0;
+    if (turned) {
+        p->save();
+        p->translate(ref);
+        p->rotate(-tenthsCcw / 10.0);
+    } else {
+        left += ref.x();
+        top += ref.y();
+    }
     if (opaque) p->fillRect(QRect(left, top, width, height), fw::ToQColor(bk));
     p->setFont(font);
     p->setPen(fw::ToQColor(color));
-    p->drawText(QPoint(left, top + ascent), text);
-    p->restore();
+    text.Draw(p, QPointF(left, top + ascent));
+    if (turned) p->restore();
 }
 
 } // namespace
@@ -362,9 +433,10 @@ BOOL fw::PainterDC::ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, cons
         if (nOptions & ETO_CLIPPED) ClipTo(m_painter, r);
     }
     const CPoint ref = ToDevice(x, y);
-    DrawTextRun(m_painter, CurrentQFont(), m_device, QPoint(ref.x, ref.y),
-                ToText(lpszString, nCount), m_state.textAlign, m_state.logFont.lfEscapement,
-                m_state.bkMode == OPAQUE, m_state.bkColor, m_state.textColor);
+    const ShapedLine line(ToText(lpszString, nCount), CurrentQFont(), m_device);
+    DrawTextRun(m_painter, CurrentQFont(), CurrentMetrics(), QPoint(ref.x, ref.y), line,
+                m_state.textAlign, m_state.logFont.lfEscapement, m_state.bkMode == OPAQUE,
+                m_state.bkColor, m_state.textColor);
     m_painter->restore();
     return TRUE;
 }
@@ -384,7 +456,7 @@ int fw::PainterDC::DrawText(const char* lpszString, int nCount, LPRECT lpRect, U
         all.remove(QLatin1Char('\r'));
         lines = all.split(QLatin1Char('\n'));
     }
-    const QFontMetrics m(CurrentQFont(), m_device);
+    const QFontMetrics& m = CurrentMetrics();
     const int lineHeight = m.ascent() + m.descent();
     const int total = lineHeight * static_cast<int>(lines.size());
     if (nFormat & DT_CALCRECT) {
@@ -410,15 +482,18 @@ int fw::PainterDC::DrawText(const char* lpszString, int nCount, LPRECT lpRect, U
         }
     }
     for (const QString& line : lines) {
-        const int width = m.horizontalAdvance(line);
+        // Shaped once, for its width and its drawing.
+        const bool opaque = m_state.bkMode == OPAQUE;
+        const ShapedLine shaped(line, CurrentQFont(), m_device);
+        const int width = shaped.Width();
         int x = r.left;
         if (nFormat & DT_CENTER) {
             x = r.left + (r.Width() - width) / 2;
         } else if (nFormat & DT_RIGHT) {
             x = r.right - width;
         }
-        DrawTextRun(m_painter, CurrentQFont(), m_device, QPoint(x, y), line, TA_LEFT | TA_TOP, 0,
-                    m_state.bkMode == OPAQUE, m_state.bkColor, m_state.textColor);
+        DrawTextRun(m_painter, CurrentQFont(), m, QPoint(x, y), shaped, TA_LEFT | TA_TOP, 0, opaque,
+                    m_state.bkColor, m_state.textColor);
         y += lineHeight;
     }
     m_painter->restore();
@@ -426,14 +501,14 @@ int fw::PainterDC::DrawText(const char* lpszString, int nCount, LPRECT lpRect, U
 }
 
 CSize fw::PainterDC::GetTextExtent(const char* lpszString, int nCount) const {
-    const QFontMetrics m(CurrentQFont(), m_device);
+    const QFontMetrics& m = CurrentMetrics();
     return CSize(m.horizontalAdvance(ToText(lpszString, nCount)), m.ascent() + m.descent());
 }
 
 BOOL fw::PainterDC::GetTextMetrics(LPTEXTMETRIC lpMetrics) const {
     if (!lpMetrics) return FALSE;
     const QFont& font = CurrentQFont();
-    const QFontMetrics m(font, m_device);
+    const QFontMetrics& m = CurrentMetrics();
     TEXTMETRIC tm{};
     tm.tmAscent = m.ascent();
     tm.tmDescent = m.descent();

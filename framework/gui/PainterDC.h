@@ -9,6 +9,7 @@
 
 class CWnd;
 class QFont;
+class QFontMetrics;
 class QImage;
 class QPaintDevice;
 class QPainter;
@@ -32,9 +33,11 @@ public:
     ~PainterDC() override;
 
     QPainter* Painter() const { return m_painter; }
+    BOOL HasExactPixels() const override;
     QPaintDevice* Device() const { return m_device; }
-    // The Qt font of the selected font on this device.
+    // The Qt font of the selected font on this device, and its metrics there.
     const QFont& CurrentQFont() const;
+    const QFontMetrics& CurrentMetrics() const;
 
     using CDC::DrawText;
     using CDC::Ellipse;
@@ -46,6 +49,9 @@ public:
     using CDC::Rectangle;
     using CDC::TextOut;
     BOOL Polyline(const POINT* lpPoints, int nCount) override;
+    // On a raster device with a one-pixel pen the whole path is laid with the transform, clip and
+    // pen resolved once, each segment as LineTo lays it; elsewhere one LineTo per segment.
+    BOOL PolyDraw(const POINT* lpPoints, const BYTE* lpTypes, int nCount) override;
     BOOL Polygon(const POINT* lpPoints, int nCount) override;
     BOOL LineTo(int x, int y) override;
     CPoint MoveTo(int x, int y) override;

@@ -82,6 +82,10 @@ public:
             if (region.rectCount() > 1) return;
             clip_ &= region.boundingRect().translated(dx_, dy_);
         }
+        left_ = clip_.left();
+        right_ = clip_.right() + 1;
+        top_ = clip_.top();
+        bottom_ = clip_.bottom() + 1;
         // constBits: the painter holds the image, and bits() could detach it from the painter.
         base_ = const_cast<uchar*>(image->constBits());
         bpl_ = image->bytesPerLine();
@@ -89,10 +93,20 @@ public:
     }
     bool Serves() const { return base_ != nullptr; }
     void Fill(int x, int y, int w, int h) const {
-        const QRect r = QRect(x + dx_, y + dy_, w, h) & clip_;
-        for (int row = r.top(); row <= r.bottom(); ++row) {
+        // Within the clip: columns left_ .. right_ - 1, rows top_ .. bottom_ - 1.
+        const int x0 = std::max(x + dx_, left_), x1 = std::min(x + dx_ + w, right_);
+        const int y0 = std::max(y + dy_, top_), y1 = std::min(y + dy_ + h, bottom_);
+        if (x0 >= x1) return;
+        if (x1 - x0 == 1) {
+            // A vertical run: one pixel a row.
+            uchar* at = base_ + static_cast<qsizetype>(y0) * bpl_ + static_cast<qsizetype>(x0) * 4;
+            for (int row = y0; row < y1; ++row, at += bpl_)
+                *reinterpret_cast<uint32_t*>(at) = argb_;
+            return;
+        }
+        for (int row = y0; row < y1; ++row) {
             auto* line = reinterpret_cast<uint32_t*>(base_ + static_cast<qsizetype>(row) * bpl_);
-            std::fill(line + r.left(), line + r.right() + 1, argb_);
+            std::fill(line + x0, line + x1, argb_);
         }
     }
 
@@ -101,6 +115,7 @@ private:
     qsizetype bpl_ = 0;
     int dx_ = 0, dy_ = 0;
     QRect clip_;
+    int left_ = 0, right_ = 0, top_ = 0, bottom_ = 0;
     uint32_t argb_ = 0;
 };
 
@@ -112,21 +127,8 @@ struct PixelLine {
     QColor on;
     QColor off; // invalid: dash gaps stay untouched
     const DashPattern* dash;
-    int* dashPos;
     QRect bounds; // pixels outside are not visited: a far-off segment costs no time
     const DirectRuns* direct = nullptr; // lit runs go straight into the image when it serves
-
-    bool IsOn() const {
-        if (!dash) return true;
-        int period = 0;
-        for (int i = 0; i < dash->length; ++i) period += dash->runs[i];
-        int pos = *dashPos % period;
-        for (int i = 0; i < dash->length; ++i) {
-            if (pos < dash->runs[i]) return i % 2 == 0;
-            pos -= dash->runs[i];
-        }
-        return true;
-    }
 
     void Fill(int x, int y, int w, int h, bool lit) const {
         if (lit && direct) {
@@ -138,18 +140,13 @@ struct PixelLine {
         }
     }
 
-    void Draw(QPoint a, QPoint b) const {
+    void Draw(QPoint a, QPoint b, int* dashPos) const {
         const int64_t dx = int64_t(b.x()) - a.x(), dy = int64_t(b.y()) - a.y();
         const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
         const int64_t n = std::max(adx, ady);
         if (n == 0) return;
         const bool xMajor = adx >= ady;
         const int stepX = dx < 0 ? -1 : 1, stepY = dy < 0 ? -1 : 1;
-        auto offset = [n](int64_t i, int64_t delta) {
-            // round(i * delta / n), halves upward, in integers
-            const int64_t num = 2 * i * delta + n, den = 2 * n;
-            return num >= 0 ? num / den : -((-num + den - 1) / den);
-        };
         int runX = 0, runY = 0, runLen = 0, lastX = 0, lastY = 0;
         bool runLit = false;
         auto flush = [&] {
@@ -168,11 +165,68 @@ struct PixelLine {
         const int64_t last = std::min<int64_t>(n - 1, step > 0 ? hi - from : from - lo);
         const int64_t dashStart = *dashPos;
         *dashPos = static_cast<int>((dashStart + first) % kDashCycle);
+        // The minor axis at point i: round(i * delta / n) with halves upward, that is
+        // floor((2 i delta + n) / 2n), kept as quotient and remainder from point to point (a
+        // step adds 2 delta, |delta| <= n, so the quotient moves by at most one).
+        const int64_t delta = xMajor ? dy : dx, den = 2 * n;
+        int64_t num = 2 * std::max<int64_t>(first, 0) * delta + n;
+        int64_t quot = num >= 0 ? num / den : -((-num + den - 1) / den);
+        int64_t rem = num - quot * den;
+        const int64_t minorFrom = xMajor ? a.y() : a.x();
+        if (!dash) {
+            // Every pixel lit: a run along the major axis ends where the minor axis moves.
+            const auto fill = [&](int64_t begin, int64_t end, int64_t minor) {
+                const int64_t lowMajor = step > 0 ? from + begin : from - (end - 1);
+                const int len = static_cast<int>(end - begin);
+                const int mj = static_cast<int>(lowMajor), mn = static_cast<int>(minorFrom + minor);
+                Fill(xMajor ? mj : mn, xMajor ? mn : mj, xMajor ? len : 1, xMajor ? 1 : len, true);
+            };
+            int64_t runBegin = first, runQuot = quot;
+            for (int64_t i = first; i <= last; ++i) {
+                if (quot != runQuot) {
+                    fill(runBegin, i, runQuot);
+                    runBegin = i;
+                    runQuot = quot;
+                }
+                rem += 2 * delta;
+                if (rem >= den) {
+                    rem -= den;
+                    ++quot;
+                } else if (rem < 0) {
+                    rem += den;
+                    --quot;
+                }
+            }
+            if (runBegin <= last) fill(runBegin, last + 1, runQuot);
+            *dashPos = static_cast<int>((dashStart + n) % kDashCycle);
+            return;
+        }
+        // The dash state of point `first`: which run of the pattern and how far into it, moved on
+        // from pixel to pixel (IsOn of the position, without its division).
+        int period = 0;
+        for (int k = 0; k < dash->length; ++k) period += dash->runs[k];
+        int dashRun = 0;
+        int dashLeft = *dashPos % period; // pixels into the pattern, then left in the run
+        while (dashLeft >= dash->runs[dashRun]) dashLeft -= dash->runs[dashRun++];
+        dashLeft = dash->runs[dashRun] - dashLeft;
         for (int64_t i = first; i <= last; ++i) {
-            const int x = static_cast<int>(a.x() + offset(i, dx));
-            const int y = static_cast<int>(a.y() + offset(i, dy));
-            const bool lit = IsOn();
-            ++*dashPos;
+            const int major = static_cast<int>(from + i * step);
+            const int minor = static_cast<int>(minorFrom + quot);
+            const int x = xMajor ? major : minor;
+            const int y = xMajor ? minor : major;
+            rem += 2 * delta;
+            if (rem >= den) {
+                rem -= den;
+                ++quot;
+            } else if (rem < 0) {
+                rem += den;
+                --quot;
+            }
+            const bool lit = dashRun % 2 == 0;
+            if (--dashLeft == 0) {
+                dashRun = dashRun + 1 == dash->length ? 0 : dashRun + 1;
+                dashLeft = dash->runs[dashRun];
+            }
             const bool continues =
                 runLen > 0 && lit == runLit &&
                 (xMajor ? (y == runY && x == lastX + stepX) : (x == runX && y == lastY + stepY));
@@ -244,28 +298,42 @@ fw::paint::RopScope::~RopScope() {
     if (set_) p_->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
+struct fw::paint::PixelStroker::Direct : DirectRuns {
+    using DirectRuns::DirectRuns;
+};
+struct fw::paint::PixelStroker::Line : PixelLine {};
+
+fw::paint::PixelStroker::PixelStroker(QPainter* p, const Mode& mode, const LOGPEN& pen)
+    : draws_(pen.lopnStyle != PS_NULL && mode.rop != R2_NOP) {
+    if (!draws_) return;
+    scope_.emplace(p, mode);
+    const DashPattern* dash = DashOf(pen);
+    const bool opaqueGaps = dash && mode.bkMode == OPAQUE;
+    const QRect device(0, 0, p->device()->width(), p->device()->height());
+    const QRect bounds = p->transform().inverted().mapRect(device).adjusted(-1, -1, 1, 1);
+    const QColor on = RopColor(mode.rop, pen.lopnColor);
+    direct_ = std::make_unique<Direct>(p, on);
+    line_ = std::make_unique<Line>(Line{{p, on, opaqueGaps ? fw::ToQColor(mode.bk) : QColor(), dash,
+                                         bounds, direct_->Serves() ? direct_.get() : nullptr}});
+}
+
+fw::paint::PixelStroker::~PixelStroker() = default;
+
+void fw::paint::PixelStroker::Segment(QPoint a, QPoint b, int* dashPos) const {
+    if (draws_) line_->Draw(a, b, dashPos);
+}
+
 void fw::paint::StrokeSegments(QPainter* p, const Mode& mode, const LOGPEN& pen, const QPoint* pts,
                                int count, bool closed, int* dashPos) {
     if (pen.lopnStyle == PS_NULL || mode.rop == R2_NOP || !pts || count < 2) return;
-    RopScope scope(p, mode);
-    const DashPattern* dash = DashOf(pen);
-    const bool opaqueGaps = dash && mode.bkMode == OPAQUE;
     if (mode.raster && pen.lopnWidth.x <= 1) {
-        const QRect device(0, 0, p->device()->width(), p->device()->height());
-        const QRect bounds = p->transform().inverted().mapRect(device).adjusted(-1, -1, 1, 1);
-        const QColor on = RopColor(mode.rop, pen.lopnColor);
-        const DirectRuns direct(p, on);
-        const PixelLine line{p,
-                             on,
-                             opaqueGaps ? fw::ToQColor(mode.bk) : QColor(),
-                             dash,
-                             dashPos,
-                             bounds,
-                             direct.Serves() ? &direct : nullptr};
-        for (int i = 0; i + 1 < count; ++i) line.Draw(pts[i], pts[i + 1]);
-        if (closed) line.Draw(pts[count - 1], pts[0]);
+        const PixelStroker stroker(p, mode, pen);
+        for (int i = 0; i + 1 < count; ++i) stroker.Segment(pts[i], pts[i + 1], dashPos);
+        if (closed) stroker.Segment(pts[count - 1], pts[0], dashPos);
         return;
     }
+    RopScope scope(p, mode);
+    const bool opaqueGaps = DashOf(pen) && mode.bkMode == OPAQUE;
     p->save();
     if (opaqueGaps) {
         p->setBackgroundMode(Qt::OpaqueMode);

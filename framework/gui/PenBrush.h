@@ -9,6 +9,9 @@
 #include <QBrush>
 #include <QPen>
 
+#include <memory>
+#include <optional>
+
 class QPainter;
 class QPoint;
 class QRect;
@@ -41,6 +44,28 @@ public:
 private:
     QPainter* p_;
     bool set_ = false;
+};
+
+// One-pixel segments on a raster device, one after the other, with the painter's transform and
+// clip, the device's bounds and the pen's colours and dashes resolved once for all of them (a
+// pen path). Each segment gives the pixels StrokeSegments gives it. The raster operation is in
+// force while the object lives.
+class PixelStroker {
+public:
+    PixelStroker(QPainter* p, const Mode& mode, const LOGPEN& pen);
+    ~PixelStroker();
+    PixelStroker(const PixelStroker&) = delete;
+    PixelStroker& operator=(const PixelStroker&) = delete;
+    // Device points; the last pixel is left out. `dashPos` carries the dash pattern on.
+    void Segment(QPoint a, QPoint b, int* dashPos) const;
+
+private:
+    struct Direct;
+    struct Line;
+    bool draws_;
+    std::optional<RopScope> scope_;
+    std::unique_ptr<Direct> direct_;
+    std::unique_ptr<Line> line_;
 };
 
 // Strokes the segments between `count` device points (and back to the first when `closed`).

@@ -1,11 +1,16 @@
 // Device contexts on images: the drawing rules paint routines rely on, checked pixel by pixel,
 // and the recording context of paint-routine tests.
 
+#include "framework/core/CodePage.h"
 #include "framework/core/RecordingDC.h"
+#include "framework/gui/FontMap.h"
 #include "framework/gui/PainterDC.h"
+#include "framework/gui/QtText.h"
 #include "framework/gui/Wnd.h"
 
+#include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 
@@ -13,8 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -768,4 +777,212 @@ TEST(DCTest, OnePixelLinesAreTheSameWrittenDirectlyOrPainted) {
     }
     EXPECT_EQ(direct, painted.convertToFormat(QImage::Format_RGB32));
     EXPECT_GT(direct.pixel(3, 2), 0u); // something was drawn at the origin
+}
+
+namespace {
+
+// The pixels of a one-pixel segment by its definition: point i of n is a + round(i / n * (b - a))
+// with halves upward, for i = 0 .. n - 1.
+void ReferenceSegment(QImage& image, QPoint a, QPoint b, QRgb color) {
+    const int64_t dx = b.x() - a.x(), dy = b.y() - a.y();
+    const int64_t n = std::max(std::abs(dx), std::abs(dy));
+    for (int64_t i = 0; i < n; ++i) {
+        auto at = [&](int64_t d) {
+            const double exact = double(i) * double(d) / double(n);
+            return static_cast<int64_t>(std::floor(exact + 0.5));
+        };
+        const int x = static_cast<int>(a.x() + at(dx)), y = static_cast<int>(a.y() + at(dy));
+        if (image.rect().contains(x, y)) image.setPixel(x, y, color);
+    }
+}
+
+} // namespace
+
+// Segments of every direction and slope, inside the image and reaching far beyond it, lie on
+// the pixels their definition gives.
+TEST(DCTest, OnePixelLinesLieWhereTheirRoundingPutsThem) {
+    std::mt19937 rng(16);
+    std::uniform_int_distribution<int> near(-20, 100), far(-5000, 5000);
+    for (int k = 0; k < 400; ++k) {
+        auto pick = [&] { return k % 4 == 3 ? far(rng) : near(rng); };
+        const QPoint a(pick(), pick()), b(pick(), pick());
+        Canvas canvas(80, 80);
+        canvas.Paint([&](CDC& dc) {
+            CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
+            CPen* old = dc.SelectObject(&pen);
+            dc.MoveTo(a.x(), a.y());
+            dc.LineTo(b.x(), b.y());
+            dc.SelectObject(old);
+        });
+        QImage expected(80, 80, QImage::Format_RGB32);
+        expected.fill(kWhite);
+        ReferenceSegment(expected, a, b, kBlack);
+        ASSERT_EQ(canvas.image, expected)
+            << "from " << a.x() << "," << a.y() << " to " << b.x() << "," << b.y();
+    }
+}
+
+// A pen path in one call gives the pixels of its moves and lines made one by one, whatever the
+// path, the pen and the target; the recording context logs the single calls.
+TEST(DCTest, PenPathsInOneCallDrawAsTheirMovesAndLines) {
+    struct Path {
+        const char* what;
+        std::vector<POINT> points;
+        std::vector<BYTE> types;
+    };
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> y(-30, 90);
+    Path noisy{"noisy", {}, {}};
+    for (int x = -5; x < 75; x += 1) {
+        noisy.points.push_back({x, y(rng)});
+        noisy.types.push_back(x == -5 || x % 17 == 0 ? PT_MOVETO : PT_LINETO);
+    }
+    const Path paths[] = {
+        {"smooth",
+         {{0, 30}, {10, 28}, {20, 25}, {30, 24}, {40, 26}, {50, 31}, {60, 35}},
+         {PT_MOVETO, PT_LINETO, PT_LINETO, PT_LINETO, PT_LINETO, PT_LINETO, PT_LINETO}},
+        {"flat with a gap",
+         {{0, 10}, {30, 10}, {40, 10}, {64, 10}},
+         {PT_MOVETO, PT_LINETO, PT_MOVETO, PT_LINETO}},
+        {"spikes beyond the edges",
+         {{5, 20}, {6, -4000}, {7, 20}, {8, 9000}, {9, 20}},
+         {PT_MOVETO, PT_LINETO, PT_LINETO, PT_LINETO, PT_LINETO}},
+        {"from the current position", {{30, 30}, {50, 5}}, {PT_LINETO, PT_LINETO}},
+        noisy,
+    };
+    struct Pen {
+        const char* what;
+        int style, width, rop, bkMode;
+        QImage::Format format;
+    };
+    const Pen pens[] = {
+        {"solid", PS_SOLID, 1, R2_COPYPEN, TRANSPARENT, QImage::Format_RGB32},
+        {"dashed on opaque gaps", PS_DASH, 1, R2_COPYPEN, OPAQUE, QImage::Format_RGB32},
+        {"dotted", PS_DOT, 1, R2_COPYPEN, TRANSPARENT, QImage::Format_RGB32},
+        {"xor", PS_SOLID, 1, R2_XORPEN, TRANSPARENT, QImage::Format_RGB32},
+        {"painted image", PS_SOLID, 1, R2_COPYPEN, TRANSPARENT, QImage::Format_RGB888},
+        {"wide", PS_SOLID, 3, R2_COPYPEN, TRANSPARENT, QImage::Format_RGB32},
+    };
+    for (const Path& path : paths) {
+        for (const Pen& pen : pens) {
+            auto draw = [&](CDC& dc, bool oneCall) {
+                dc.SetViewportOrg(4, 3);
+                dc.IntersectClipRect(-2, -1, 60, 50);
+                dc.SetROP2(pen.rop);
+                dc.SetBkMode(pen.bkMode);
+                dc.SetBkColor(RGB(0, 200, 0));
+                CPen p(pen.style, pen.width, RGB(200, 10, 30));
+                CPen* old = dc.SelectObject(&p);
+                dc.MoveTo(12, 44);
+                if (oneCall) {
+                    EXPECT_TRUE(dc.PolyDraw(path.points.data(), path.types.data(),
+                                            static_cast<int>(path.points.size())));
+                } else {
+                    for (size_t i = 0; i < path.points.size(); ++i) {
+                        if (path.types[i] == PT_MOVETO)
+                            dc.MoveTo(path.points[i]);
+                        else
+                            dc.LineTo(path.points[i]);
+                    }
+                }
+                EXPECT_EQ(dc.GetCurrentPosition(), CPoint(path.points.back()));
+                dc.SelectObject(old);
+            };
+            QImage single(72, 56, pen.format), whole(72, 56, pen.format);
+            for (QImage* image : {&single, &whole}) {
+                image->fill(QColor(250, 240, 230));
+                fw::ImageDC dc(*image);
+                draw(dc, image == &whole);
+            }
+            EXPECT_EQ(whole, single) << path.what << ", " << pen.what;
+        }
+        fw::RecordingDC one, steps;
+        for (size_t i = 0; i < path.points.size(); ++i) {
+            if (path.types[i] == PT_MOVETO)
+                steps.MoveTo(path.points[i]);
+            else
+                steps.LineTo(path.points[i]);
+        }
+        one.PolyDraw(path.points.data(), path.types.data(), static_cast<int>(path.points.size()));
+        EXPECT_EQ(one.Calls(), steps.Calls()) << path.what;
+    }
+    const POINT pt{1, 1};
+    const BYTE bezier = 0x04;
+    fw::RecordingDC dc;
+    EXPECT_FALSE(dc.PolyDraw(&pt, &bezier, 1));
+    EXPECT_TRUE(dc.Calls().empty());
+}
+
+// Text is shaped once for its width and its drawing: on a table of texts, fonts and alignments
+// it gives the pixels of the text measured by QFontMetrics and drawn by QPainter::drawText from
+// its baseline, its cell filled first when opaque.
+TEST(DCTest, TextLandsOnThePixelsOfQPainterDrawText) {
+    const char* const texts[] = {"0",          "230.5 V",   "PwOff     ", "   padded   ",
+                                 "AVAWAV Ta.", "-1.234E-5", "x",          ""};
+    const std::string czech = fw::Utf8ToCp1250("Měření žluťoučký kůň");
+    struct Look {
+        int height, weight, escapement;
+        BYTE italic;
+        const char* face;
+    };
+    const Look looks[] = {{-13, FW_NORMAL, 0, 0, "Arial"},
+                          {-9, FW_BOLD, 0, 0, "Liberation Sans"},
+                          {-30, FW_NORMAL, 0, 1, "Arial"},
+                          {-16, FW_NORMAL, 900, 0, "Arial"}};
+    const UINT aligns[] = {TA_LEFT | TA_TOP, TA_CENTER | TA_BASELINE, TA_RIGHT | TA_BOTTOM};
+    std::vector<std::string> all(std::begin(texts), std::end(texts));
+    all.push_back(czech);
+    for (const std::string& text : all) {
+        for (const Look& look : looks) {
+            for (const UINT align : aligns) {
+                for (const int mode : {OPAQUE, TRANSPARENT}) {
+                    LOGFONT lf = Font(look.height, look.escapement, look.face);
+                    lf.lfWeight = look.weight;
+                    lf.lfItalic = look.italic;
+                    QImage ours(200, 120, QImage::Format_RGB32), reference = ours;
+                    ours.fill(Qt::white);
+                    reference.fill(Qt::white);
+                    {
+                        fw::ImageDC dc(ours);
+                        CFont font;
+                        font.CreateFontIndirect(&lf);
+                        CFont* old = dc.SelectObject(&font);
+                        dc.SetTextAlign(align);
+                        dc.SetBkMode(mode);
+                        dc.SetBkColor(RGB(200, 220, 0));
+                        dc.SetTextColor(RGB(10, 20, 150));
+                        dc.TextOut(100, 60, text.c_str(), static_cast<int>(text.size()));
+                        dc.SelectObject(old);
+                    }
+                    {
+                        QPainter p(&reference);
+                        const QFont font = fw::MakeQFont(lf, &reference);
+                        const QFontMetrics m(font, &reference);
+                        const QString s = fw::ToQString(CString(text));
+                        const int width = m.horizontalAdvance(s);
+                        const int ascent = m.ascent(), height = m.ascent() + m.descent();
+                        int left = 0, top = 0;
+                        if ((align & TA_CENTER) == TA_CENTER)
+                            left = -width / 2;
+                        else if (align & TA_RIGHT)
+                            left = -width;
+                        if ((align & TA_BASELINE) == TA_BASELINE)
+                            top = -ascent;
+                        else if (align & TA_BOTTOM)
+                            top = -height;
+                        p.translate(100, 60);
+                        if (look.escapement) p.rotate(-look.escapement / 10.0);
+                        if (mode == OPAQUE)
+                            p.fillRect(QRect(left, top, width, height), QColor(200, 220, 0));
+                        p.setFont(font);
+                        p.setPen(QColor(10, 20, 150));
+                        p.drawText(QPoint(left, top + ascent), s);
+                    }
+                    EXPECT_EQ(ours, reference)
+                        << '"' << text << "\" " << look.face << " " << look.height << " align "
+                        << align << " mode " << mode;
+                }
+            }
+        }
+    }
 }

@@ -5,6 +5,8 @@
 #include "kernel/model/PhValue.h"
 #include "kernel/model/PhValuePaintGeometry.h"
 
+#include <vector>
+
 namespace {
 
 // Selects a pen (and a brush) for one painter and puts back what was selected before; with
@@ -41,13 +43,15 @@ COLORREF LineColour(const CPhValue& value, const PHPAINTVAL& paint, COLORREF sch
     return value.m_crColor;
 }
 
+// The path in one call: the context draws it as its moves and lines one by one.
 void Draw(CDC& dc, const ph::PenPath& path) {
-    for (const ph::PenStep& s : path) {
-        if (s.draw)
-            dc.LineTo(s.x, s.y);
-        else
-            dc.MoveTo(s.x, s.y);
+    std::vector<POINT> points(path.size());
+    std::vector<BYTE> types(path.size());
+    for (size_t i = 0; i < path.size(); ++i) {
+        points[i] = POINT{path[i].x, path[i].y};
+        types[i] = path[i].draw ? PT_LINETO : PT_MOVETO;
     }
+    dc.PolyDraw(points.data(), types.data(), static_cast<int>(path.size()));
 }
 
 // The line painters' frame: nothing to paint without both scales.
@@ -83,6 +87,11 @@ void CPhValue::PaintAsCont(CDC* dc, PHPAINTVAL* paint, COLORREF schemeValue) {
     GdiScope scope(*dc, pen);
     dc->SetBkMode(TRANSPARENT);
     const uint64_t step = ph::ThinningStep(frame->xs, paint->bAllDots != 0);
+    // Every position: a column of many is laid as one run where that gives the same pixels.
+    if (step == 1 && m_nPenWidth == 1 && dc->HasExactPixels() && dc->GetROP2() == R2_COPYPEN) {
+        Draw(*dc, ph::AllDotsPath(*this, *paint, frame->xs, frame->ys));
+        return;
+    }
     Draw(*dc, ph::ContPath(*this, *paint, frame->xs, frame->ys, step));
 }
 

@@ -34,21 +34,27 @@ uint64_t FirstOnGrid(uint64_t first, uint64_t step, uint64_t from) {
 class PathBuilder {
 public:
     void Move(int x, int y) {
-        if (pen_ && pen_->x == x && pen_->y == y) return;
+        if (hasPen_ && pen_.x == x && pen_.y == y) return;
         path_.push_back({false, x, y});
-        pen_ = POINT{x, y};
+        Pen(x, y);
     }
     void Line(int x, int y) {
         path_.push_back({true, x, y});
-        pen_ = POINT{x, y};
+        Pen(x, y);
     }
     // A line, or in a gap a move.
     void Step(bool gap, int x, int y) { gap ? Move(x, y) : Line(x, y); }
     PenPath Take() { return std::move(path_); }
 
 private:
+    void Pen(int x, int y) {
+        pen_ = POINT{x, y};
+        hasPen_ = true;
+    }
+
     PenPath path_;
-    std::optional<POINT> pen_;
+    POINT pen_{0, 0};
+    bool hasPen_ = false;
 };
 
 uint64_t SpanEnd(const CPhValue& value) {
@@ -56,10 +62,6 @@ uint64_t SpanEnd(const CPhValue& value) {
 }
 
 } // namespace
-
-bool HasNoLevel(float v) {
-    return std::isnan(v) || ISPWOFF(v) != 0;
-}
 
 std::optional<PositionScale> MakePositionScale(const PHPAINTVAL& paint) {
     const int64_t w = int64_t{paint.rect.right} - paint.rect.left;
@@ -97,47 +99,169 @@ int NumberY(const LevelScale& s, double v) {
     return Saturate(int64_t{s.bottom} + static_cast<int64_t>(std::trunc(d)));
 }
 
+namespace {
+
+// The continuous line's steps, one position after the other: gaps around missing samples,
+// segments clipped to the plot.
+class ContSteps {
+public:
+    explicit ContSteps(const RECT& r) : r_(r) {}
+
+    void Add(int x, int y, bool noLevel) {
+        const bool in = Inside(r_, x, y);
+        if (first_) {
+            path_.Move(x, y);
+            first_ = false;
+        } else {
+            const bool gap = noLevel || prevGap_;
+            int cx = 0, cy = 0;
+            if (prevIn_ && in) {
+                path_.Step(gap, x, y);
+            } else if (in) {
+                if (IntersectLines(r_, &cx, &cy, px_, py_, x, y)) {
+                    path_.Move(cx, cy);
+                    path_.Step(gap, x, y);
+                } else {
+                    path_.Move(x, y);
+                }
+            } else if (prevIn_) {
+                if (IntersectLines(r_, &cx, &cy, px_, py_, x, y)) path_.Step(gap, cx, cy);
+            }
+        }
+        px_ = x;
+        py_ = y;
+        prevIn_ = in;
+        prevGap_ = noLevel;
+    }
+    // A column of samples that all lie inside the plot, between points that lie inside too: the
+    // line into its first point, then one run over every row from its highest to its lowest
+    // point, the pen left at its last point. Drawn with a solid one-pixel pen, these are the
+    // pixels of its steps one by one: the steps inside one column are vertical and, from point to
+    // point, cover every row between the highest and the lowest but the last point, which the
+    // line to the next column begins with.
+    void AddColumn(int x, int yFirst, int yTop, int yBottom, int yLast) {
+        path_.Line(x, yFirst);
+        path_.Move(x, yTop);
+        path_.Line(x, yBottom + 1);
+        path_.Move(x, yLast);
+        px_ = x;
+        py_ = yLast;
+        prevIn_ = true;
+        prevGap_ = false;
+    }
+    PenPath Take() { return path_.Take(); }
+
+private:
+    const RECT& r_;
+    PathBuilder path_;
+    bool first_ = true;
+    int px_ = 0, py_ = 0;
+    bool prevIn_ = false, prevGap_ = false;
+};
+
+} // namespace
+
 PenPath ContPath(const CPhValue& value, const PHPAINTVAL& paint, const PositionScale& xs,
                  const LevelScale& ys, uint64_t step) {
-    const RECT& r = paint.rect;
     const uint64_t end = SpanEnd(value);
     const CPhValue::Reader samples(value);
-    PathBuilder path;
-    bool first = true;
-    int px = 0, py = 0;
-    bool prevIn = false, prevGap = false;
+    ContSteps steps(paint.rect);
     for (uint64_t p = FirstOnGrid(paint.dwFirstPos, step, value.m_dwFirstPos);
          p <= paint.dwLastPos && p < end; p += step) {
         const float raw = samples.Get(static_cast<DWORD>(p));
         const bool noLevel = HasNoLevel(raw);
-        const int x = PositionX(xs, p);
-        const int y = NumberY(ys, noLevel ? 0.0 : double{raw});
-        const bool in = Inside(r, x, y);
-        if (first) {
-            path.Move(x, y);
-            first = false;
-        } else {
-            const bool gap = noLevel || prevGap;
-            int cx = 0, cy = 0;
-            if (prevIn && in) {
-                path.Step(gap, x, y);
-            } else if (in) {
-                if (IntersectLines(r, &cx, &cy, px, py, x, y)) {
-                    path.Move(cx, cy);
-                    path.Step(gap, x, y);
-                } else {
-                    path.Move(x, y);
-                }
-            } else if (prevIn) {
-                if (IntersectLines(r, &cx, &cy, px, py, x, y)) path.Step(gap, cx, cy);
-            }
-        }
-        px = x;
-        py = y;
-        prevIn = in;
-        prevGap = noLevel;
+        steps.Add(PositionX(xs, p), NumberY(ys, noLevel ? 0.0 : double{raw}), noLevel);
     }
-    return path.Take();
+    return steps.Take();
+}
+
+PenPath AllDotsPath(const CPhValue& value, const PHPAINTVAL& paint, const PositionScale& xs,
+                    const LevelScale& ys) {
+    if (xs.span <= xs.width) return ContPath(value, paint, xs, ys, 1);
+    const RECT& r = paint.rect;
+    const uint64_t from = std::max<uint64_t>(paint.dwFirstPos, value.m_dwFirstPos);
+    const uint64_t to = std::min<uint64_t>(uint64_t{paint.dwLastPos} + 1, SpanEnd(value));
+    const CPhValue::Reader samples(value);
+    ContSteps steps(r);
+    const auto yOf = [&](float v) { return NumberY(ys, double{v}); };
+
+    // A gathered column: its positions, first and last sample, lowest and highest sample, whether
+    // every sample has a level, and whether the position before it had one inside the plot.
+    struct Column {
+        int x = 0;
+        uint64_t begin = 0, end = 0;
+        float firstV = 0, lastV = 0, lo = 0, hi = 0;
+        bool levels = true;
+        bool afterInside = false;
+    };
+    bool lastInside = false; // the last position added had a level inside the plot
+    // Replays a column's positions one by one, as ContPath would add them.
+    const auto replay = [&](const Column& c) {
+        lastInside = false;
+        for (uint64_t p = c.begin; p < c.end; ++p) {
+            const float raw = samples.Get(static_cast<DWORD>(p));
+            const bool noLevel = HasNoLevel(raw);
+            const int y = NumberY(ys, noLevel ? 0.0 : double{raw});
+            steps.Add(c.x, y, noLevel);
+            lastInside = !noLevel && Inside(r, c.x, y);
+        }
+    };
+    // Ends a column; `nextInside`: the position after it has a level inside the plot.
+    const auto finish = [&](const Column& c, bool nextInside) {
+        bool whole = c.levels && c.afterInside && nextInside;
+        int yTop = 0, yBottom = 0;
+        if (whole) {
+            const int a = yOf(c.lo), b = yOf(c.hi);
+            yTop = std::min(a, b);
+            yBottom = std::max(a, b);
+            whole = Inside(r, c.x, yTop) && Inside(r, c.x, yBottom);
+        }
+        if (whole) {
+            steps.AddColumn(c.x, yOf(c.firstV), yTop, yBottom, yOf(c.lastV));
+            lastInside = true;
+        } else {
+            replay(c);
+        }
+    };
+
+    // x of (p - first) x W / S as quotient and remainder; a column holds the positions up to
+    // where the quotient grows (W < S: by one).
+    const uint64_t offset = from - xs.first;
+    uint64_t quot = offset * xs.width / xs.span;
+    uint64_t rem = offset * xs.width % xs.span;
+    std::optional<Column> pending;
+    for (uint64_t p = from; p < to;) {
+        const uint64_t count = (xs.span - rem + xs.width - 1) / xs.width;
+        const uint64_t end = std::min(to, p + count);
+        Column c;
+        c.x = Saturate(xs.left + static_cast<int64_t>(quot));
+        c.begin = p;
+        c.end = end;
+        c.firstV = samples.Get(static_cast<DWORD>(p));
+        float lo = c.firstV, hi = c.firstV;
+        bool levels = true;
+        for (uint64_t i = p; i < end; ++i) {
+            const float v = samples.Get(static_cast<DWORD>(i));
+            levels &= !HasNoLevel(v);
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        c.lo = lo;
+        c.hi = hi;
+        c.lastV = samples.Get(static_cast<DWORD>(end - 1));
+        c.levels = levels;
+        if (pending) {
+            const bool firstLevel = !HasNoLevel(c.firstV);
+            finish(*pending, firstLevel && Inside(r, c.x, yOf(c.firstV)));
+        }
+        c.afterInside = pending.has_value() && lastInside;
+        pending = c;
+        rem += count * xs.width - xs.span;
+        ++quot;
+        p = end;
+    }
+    if (pending) finish(*pending, false);
+    return steps.Take();
 }
 
 PenPath StepsPath(const CPhValue& value, const PHPAINTVAL& paint, const PositionScale& xs,

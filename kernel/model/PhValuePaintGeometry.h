@@ -11,7 +11,9 @@
 // with W = right - left, S = last - first, H = bottom - top, R = max - min.
 
 #include "framework/core/WinTypes.h"
+#include "kernel/base/PhHelpers.h"
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -26,7 +28,9 @@ namespace ph {
 inline constexpr int kOverreach = 1 << 20;
 
 // Whether a sample has no level to paint: the no-value marker, or no number at all (NaN).
-bool HasNoLevel(float v);
+inline bool HasNoLevel(float v) {
+    return std::isnan(v) || std::fabs(v) >= PH_NOVALUE_LIMIT;
+}
 
 // The horizontal mapping of one paint record.
 struct PositionScale {
@@ -68,6 +72,13 @@ using PenPath = std::vector<PenStep>;
 // around missing samples (a missing sample stands at the y of 0), segments clipped to the plot.
 PenPath ContPath(const CPhValue& value, const PHPAINTVAL& paint, const PositionScale& xs,
                  const LevelScale& ys, uint64_t step);
+// ContPath at every position (step 1), for a solid one-pixel pen on a context whose pixels are
+// exact and drawn in copy mode: where the span holds more positions than the plot has pixels,
+// each column whose samples all lie inside the plot, between neighbours inside it too, becomes
+// the line into it and one vertical run (the same pixels as its steps one by one); the other
+// columns, and the first and the last, keep the steps of ContPath.
+PenPath AllDotsPath(const CPhValue& value, const PHPAINTVAL& paint, const PositionScale& xs,
+                    const LevelScale& ys);
 // Risers and treads of a stepwise value; a span wider than the plot gives ContPath.
 PenPath StepsPath(const CPhValue& value, const PHPAINTVAL& paint, const PositionScale& xs,
                   const LevelScale& ys, uint64_t step);

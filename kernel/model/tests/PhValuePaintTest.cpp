@@ -3,6 +3,7 @@
 #include "framework/core/RecordingDC.h"
 #include "framework/gui/PainterDC.h"
 #include "kernel/model/PhValue.h"
+#include "kernel/model/PhValuePaintGeometry.h"
 #include "kernel/testsupport/PhValuePaintTestSupport.h"
 
 #include <QColor>
@@ -11,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -273,4 +276,106 @@ TEST(ValuePaint, EachModeOnAnImage) {
     EXPECT_EQ(bit.pixel(5, 5), white);
     EXPECT_EQ(bit.pixel(15, 8), red); // the base line goes on
     EXPECT_EQ(bit.pixel(15, 7), white);
+}
+
+namespace {
+
+// Samples of a shape over `n` positions, in 0 .. 100 unless the shape reaches beyond.
+std::vector<float> Shape(const std::string& shape, size_t n) {
+    std::vector<float> v(n);
+    std::mt19937 rng(static_cast<unsigned>(n));
+    std::uniform_real_distribution<float> any(0.0f, 100.0f);
+    for (size_t i = 0; i < n; ++i) {
+        const float smooth = 50.0f + 40.0f * std::sin(static_cast<float>(i) * 12.0f / n);
+        if (shape == "smooth") v[i] = smooth;
+        if (shape == "noisy") v[i] = any(rng);
+        if (shape == "flat") v[i] = 42.0f;
+        if (shape == "spikes") v[i] = i % 97 == 0 ? (i % 2 ? 1e6f : -1e6f) : smooth;
+        if (shape == "gaps") v[i] = (i / 50) % 7 == 3 || i % 211 == 0 ? kNo : smooth;
+        if (shape == "beyond the edges") v[i] = smooth * 1.6f - 30.0f;
+        if (shape == "not a number")
+            v[i] = i % 131 == 0 ? std::numeric_limits<float>::quiet_NaN() : smooth;
+        if (shape == "power factor") v[i] = i % 7 ? 0.9f - smooth / 120.0f : 1.2f;
+    }
+    return v;
+}
+
+// The line as it is drawn step by step: each move and line a call of its own.
+QImage StepByStep(const CPhValue& v, const PHPAINTVAL& paint, QImage::Format format) {
+    QImage image(170, 120, format);
+    image.fill(Qt::white);
+    fw::ImageDC dc(image);
+    CPen pen(PS_SOLID, 1, v.m_crColor);
+    CPen* old = dc.SelectObject(&pen);
+    const auto xs = *ph::MakePositionScale(paint);
+    for (const ph::PenStep& s : ph::ContPath(v, paint, xs, *ph::MakeLevelScale(paint),
+                                             ph::ThinningStep(xs, paint.bAllDots != 0))) {
+        if (s.draw)
+            dc.LineTo(s.x, s.y);
+        else
+            dc.MoveTo(s.x, s.y);
+    }
+    dc.SelectObject(old);
+    return image;
+}
+
+QImage Painted(CPhValue& v, PHPAINTVAL paint, QImage::Format format) {
+    QImage image(170, 120, format);
+    image.fill(Qt::white);
+    fw::ImageDC dc(image);
+    v.Paint(&dc, &paint, 0);
+    return image;
+}
+
+} // namespace
+
+// A curve painted in one call, and with every position in columns of many laid as runs, gives
+// the pixels of its steps drawn one by one: on a table of data shapes, with thinning and with all
+// positions, more and fewer positions than pixels, the span seen whole or in part.
+TEST(ValuePaint, CurvesGiveThePixelsOfTheirStepsOneByOne) {
+    const char* const shapes[] = {"smooth",       "noisy",       "flat",
+                                  "spikes",       "gaps",        "beyond the edges",
+                                  "not a number", "power factor"};
+    struct Span {
+        const char* what;
+        size_t samples;
+        DWORD valueFirst, first, last;
+    };
+    const Span spans[] = {
+        {"many positions", 20000, 0, 0, 19999},
+        {"many, the value from midway", 20000, 7000, 0, 26999},
+        {"part of the span", 20000, 0, 3001, 12345},
+        {"fewer positions than pixels", 90, 0, 0, 89},
+    };
+    const RECT plot{5, 8, 155, 108};
+    for (const char* shape : shapes) {
+        for (const Span& span : spans) {
+            for (const bool allDots : {false, true}) {
+                const bool pf = std::string(shape) == "power factor";
+                auto v = MakeValue(pf ? PH_VAL_POWERFACTOR : PH_VAL_BIPOLAR, span.valueFirst,
+                                   Shape(shape, span.samples));
+                v->m_crColor = 0x3010C0;
+                PHPAINTVAL paint = Record(plot, pf ? -1.0f : 0.0f, 100.0f, span.first, span.last);
+                if (pf) paint.fDispMax = 1.0f;
+                paint.bAllDots = allDots ? 1 : 0;
+                for (const QImage::Format format :
+                     {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+                    EXPECT_EQ(Painted(*v, paint, format), StepByStep(*v, paint, format))
+                        << shape << ", " << span.what << (allDots ? ", all dots" : "");
+                }
+            }
+        }
+    }
+}
+
+// With every position on a context that draws nowhere the steps are those of the curve, one
+// position after the other.
+TEST(ValuePaint, AllDotsOnARecordingAreTheCurvesSteps) {
+    auto v = MakeValue(PH_VAL_BIPOLAR, 0, Shape("noisy", 5000));
+    PHPAINTVAL paint = Record(RECT{0, 0, 100, 60}, 0, 100, 0, 4999);
+    paint.bAllDots = 1;
+    const Calls calls = Drawing(Painted(*v, paint));
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(),
+                            [](const std::string& c) { return c.rfind("LineTo", 0) == 0; }),
+              4999);
 }
