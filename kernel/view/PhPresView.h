@@ -28,6 +28,9 @@ class CPen;
 class CPhPresentation;
 class CPhPrintHeader;
 class QImage;
+class QPainter;
+class QPoint;
+class QRect;
 class QRegion;
 
 namespace ph {
@@ -268,8 +271,14 @@ public:
 protected:
     // Lays the view out for the client size on a device context with the shared fonts.
     void LayOut(CDC* pDC, bool withSpace);
-    // Renders the graph area into the cached image when it is out of date.
-    void RenderGraphCache();
+    // Renders the graph area into the cached image when it is out of date, in the format of the
+    // image it is blitted to when that is one of the 32-bit formats the graph paints the same
+    // pixels in (else in Format_RGB32), so that a blit is a plain copy.
+    void RenderGraphCache(const QPainter* target = nullptr);
+    // Copies `source` of an image of the cache's format to `at` on the calling thread: clipped to
+    // the target rectangle, the raster engine copies rows instead of blending them in pieces
+    // spread over its thread pool (which it does under a clip of many rectangles).
+    static void Blit(QPainter& p, const QPoint& at, const QImage& image, const QRect& source);
     // The presentation's graph (signal or graph layout) into `pDC`.
     void PaintPres(CDC* pDC);
     // The cursor lines over copies of their cached columns (screen painting).

@@ -53,6 +53,20 @@ void CPhPresView::PaintCursor(CDC* pDC, int which) {
 void CPhPresView::PaintCursorsOverCache(CDC* pDC) {
     auto* painter = dynamic_cast<fw::PainterDC*>(pDC);
     if (!painter || !painter->Painter() || !m_graphCache) return;
+    if (painter->HasExactPixels()) {
+        // The columns under the lines were just copied from the cache (a column outside the
+        // paint's region is clipped away): inverting them in place inverts the cached pixels,
+        // the memory cursor first, then the cursor, as on any other device.
+        for (int which : {1, 0}) {
+            if (!IsCursorShown(which)) continue;
+            // Clipped to its column: one rectangle of clip, where the engine fills runs at once.
+            const int x = CursorToScreen(GetCursor(which));
+            fw::SavedDC saved(*pDC);
+            pDC->IntersectClipRect(x, m_lay.plot.top, x + 1, m_lay.plot.bottom);
+            PaintCursor(pDC, which);
+        }
+        return;
+    }
     // Memory cursor first, then the cursor, as on any other device; a shared column is
     // inverted by both.
     int xs[2] = {-1, -1};
@@ -74,7 +88,7 @@ void CPhPresView::PaintCursorsOverCache(CDC* pDC) {
                 if (IsCursorShown(which) && CursorToScreen(GetCursor(which)) == x)
                     PaintCursor(&dc, which);
         }
-        painter->Painter()->drawImage(x, 0, column);
+        Blit(*painter->Painter(), QPoint(x, 0), column, column.rect());
     }
 }
 

@@ -115,18 +115,21 @@ void CPhPresView::OnDraw(CDC* pDC) {
 
     // On the screen (and on images) the graph comes from its cached image, and only what the
     // paint's region needs is drawn: a cursor move asks for its columns and the texts alone.
-    RenderGraphCache();
     QPainter& qp = *painter->Painter();
+    RenderGraphCache(&qp);
     // The paint's region (the engine keeps it in device units; the view paints in its own).
     QRegion region = qp.paintEngine() ? qp.paintEngine()->systemClip() : QRegion();
     if (!region.isEmpty()) region = qp.deviceTransform().inverted().map(region);
     if (region.isEmpty())
         region = QRegion(0, 0, std::max(m_nClientWidth, m_graphCache->width()),
                          std::max(m_nClientHeight, m_graphCache->height()));
-    for (const QRect& r : region & m_graphCache->rect())
-        qp.drawImage(r.topLeft(), *m_graphCache, r);
+    for (const QRect& r : region & m_graphCache->rect()) Blit(qp, r.topLeft(), *m_graphCache, r);
     CPhFontsScope fonts(*pDC);
-    if (!(region - TextRegion() - CursorColumns()).isEmpty()) {
+    // The panels and the selection marks lie in the panel area and the scale strips, never in
+    // the plot: a region of plot columns and texts (a cursor move) needs none of them.
+    const RECT& plot = m_lay.plot;
+    const QRegion plotRegion(plot.left, plot.top, plot.right - plot.left, plot.bottom - plot.top);
+    if (!(region - TextRegion() - plotRegion).isEmpty()) {
         PaintPanels(pDC);
         RepaintSel(pDC);
     }
@@ -141,12 +144,27 @@ void CPhPresView::PaintPres(CDC* pDC) {
         PaintPresAsGraph(pDC);
 }
 
-void CPhPresView::RenderGraphCache() {
+void CPhPresView::Blit(QPainter& p, const QPoint& at, const QImage& image, const QRect& source) {
+    p.save();
+    p.setClipRect(QRect(at, source.size()));
+    p.drawImage(at, image, source);
+    p.restore();
+}
+
+void CPhPresView::RenderGraphCache(const QPainter* target) {
     const RECT& g = m_lay.graphArea;
     const int w = std::max(1, static_cast<int>(g.right));
     const int h = std::max(1, static_cast<int>(g.bottom));
-    if (!m_graphCache || m_graphCache->width() != w || m_graphCache->height() != h) {
-        m_graphCache = std::make_unique<QImage>(w, h, QImage::Format_RGB32);
+    QImage::Format format = QImage::Format_RGB32;
+    const auto* device = target && target->paintEngine()
+                             ? dynamic_cast<const QImage*>(target->paintEngine()->paintDevice())
+                             : nullptr;
+    if (device && (device->format() == QImage::Format_ARGB32 ||
+                   device->format() == QImage::Format_ARGB32_Premultiplied))
+        format = device->format();
+    if (!m_graphCache || m_graphCache->width() != w || m_graphCache->height() != h ||
+        m_graphCache->format() != format) {
+        m_graphCache = std::make_unique<QImage>(w, h, format);
         m_bGraphDirty = true;
     }
     if (!m_bGraphDirty) return;

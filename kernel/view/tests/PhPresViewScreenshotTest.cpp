@@ -227,3 +227,29 @@ TEST_F(PhPresViewScreenshot, ZoomedViewShowsItsZoomBarBesideTheCursorTexts) {
 }
 
 } // namespace
+
+// The graph's cached image takes the format of the image it is copied to, so that the copy is a
+// plain one; in every 32-bit format the view shows the same pixels, cursor and texts included.
+TEST_F(PhPresViewScreenshot, TheCacheInTheTargetsFormatGivesTheSamePixels) {
+    auto graph = phtest::MakeWeekTimeGraph();
+    ShownView shown(graph.get());
+    TestPresView& view = shown.View();
+    view.ShowCursor(0);
+    view.MoveCursor(0, PHCURPOS{4321, 0.0f});
+    QWidget* widget = view.GetClientWidget();
+    auto render = [&](QImage::Format format) {
+        QImage image(widget->size(), format);
+        image.fill(Qt::black);
+        widget->render(&image);
+        return image.convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage rgb32 = render(QImage::Format_RGB32);
+    const long renders = view.GetGraphRenderCount();
+    for (const QImage::Format format :
+         {QImage::Format_ARGB32_Premultiplied, QImage::Format_ARGB32, QImage::Format_RGB32}) {
+        EXPECT_EQ(render(format), rgb32) << format;
+    }
+    // Each other format renders the graph once more; back in the first, once again.
+    EXPECT_EQ(view.GetGraphRenderCount(), renders + 3);
+    EXPECT_EQ(rgb32, shown.ViewImage());
+}
