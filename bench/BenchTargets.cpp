@@ -81,6 +81,16 @@ const std::vector<Target>& Targets() {
          "1,000 reads over the modem"},
         {"BM_ModemReadsBlocks/real_time", "BM_ModemBareBlocks/real_time", TimeRatioAtMost, 1.5,
          "1,000 reads in blocks of 50"},
+        {"BM_ReceivePaced/9600/0/iterations:1/real_time", "computed_us", CounterTimeAtMost, 1.02,
+         "16 KB received, line time"},
+        {"BM_ReceivePaced/9600/5/iterations:1/real_time", "computed_us", CounterTimeAtMost, 1.02,
+         "16 KB received, line time"},
+        {"BM_ReceivePaced/19200/0/iterations:1/real_time", "computed_us", CounterTimeAtMost, 1.02,
+         "16 KB received, line time"},
+        {"BM_ReceivePaced/19200/5/iterations:1/real_time", "computed_us", CounterTimeAtMost, 1.02,
+         "16 KB received, line time"},
+        {"BM_ReceiveYearByDays/iterations:2/real_time", "BM_StoreYearDays/iterations:2/real_time",
+         TimeRatioAtMost, 1.5, "a year received into days"},
     };
     return targets;
 }

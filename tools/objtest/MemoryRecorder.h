@@ -8,6 +8,7 @@
 #include "tools/objtest/RecorderImage.h"
 #include "tools/objtest/TestDevice.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -53,11 +54,10 @@ public:
             return 0;
         }
         // The 5 request bytes, then the memory (zeros past its end).
-        const size_t answer = static_cast<size_t>(std::max(m_nAnswerLen, 0));
-        for (size_t i = 5; i < answer; ++i) {
-            const uint64_t at = uint64_t{address} + (i - 5);
-            bytes[i] = at < memory.size() ? memory[at] : 0;
-        }
+        const size_t count = static_cast<size_t>(std::max(m_nAnswerLen, 5)) - 5;
+        const size_t held = address < memory.size() ? std::min(count, memory.size() - address) : 0;
+        if (held) std::memcpy(bytes + 5, memory.data() + address, held);
+        std::memset(bytes + 5 + held, 0, count - held);
         m_nStatus = 0;
         return 1;
     }

@@ -171,16 +171,20 @@ int CTestRecordDoc::OnReceiveData(CHwInfo* pConn, int index, int64_t tFrom) {
     graph->m_dwCount = positions;
     graph->m_dwFirst = 0;
     graph->m_dwLast = positions ? positions - 1 : 0;
+    std::vector<float*> columns;
     for (int v = 0; v < remote.values; ++v) {
         auto value = std::make_unique<CPhValue>();
         std::snprintf(value->m_szName, CPhValue::kNameSize, "U%d", v + 1);
         std::strncpy(value->m_szClass, "Voltage", CPhValue::kClassSize - 1);
         std::strncpy(value->m_szUnit, "V", CPhValue::kUnitSize - 1);
         if (positions && !value->AllocMem(positions, 0, 0, 0, 0)) return 0;
-        for (uint32_t i = 0; i < rows; ++i)
-            std::memcpy(&value->m_pValues[i], &bytes[i * rowBytes + size_t(v) * 4], 4);
+        columns.push_back(value->m_pValues);
         graph->AddValue(value.release());
     }
+    // Row by row: each row's values go to their columns.
+    const uint8_t* row = bytes.data();
+    for (uint32_t i = 0; i < rows; ++i, row += rowBytes)
+        for (size_t v = 0; v < columns.size(); ++v) std::memcpy(&columns[v][i], row + v * 4, 4);
     CloseLikeBefore(*graph);
     delete m_pTimeGraph;
     m_pTimeGraph = graph.release();
