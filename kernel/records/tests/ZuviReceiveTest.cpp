@@ -154,6 +154,13 @@ const ReceiveCase kCases[] = {
                 {At(2004, 3, 2, 8), At(2004, 3, 2, 10)},
                 {At(2004, 3, 3, 8), At(2004, 3, 3, 10)}},
      .unchanged = true},
+    {.name = "AllDataReplacesWhatWasStored",
+     .image = ThreeRecords(),
+     .storedBefore = 3,
+     .stored = {{At(2004, 3, 1, 8), At(2004, 3, 1, 10)},
+                {At(2004, 3, 2, 8), At(2004, 3, 2, 10)},
+                {At(2004, 3, 3, 8), At(2004, 3, 3, 10)}},
+     .whole = {"A", "B", "C"}},
     {.name = "DaysFromHour6",
      .modes = Modes(false, EME_STORE_DAYS),
      .hour = 6,
@@ -480,6 +487,44 @@ TEST_F(InProcessReceiveTest, AContinuationReplacesItsTargetBelowItsOwnParent) {
     ExpectCleanFile();
     EXPECT_TRUE(recorder_.Balanced());
     window->OnCloseDocument();
+}
+
+// A continuation broken off, by a step that throws or a copy that fails, leaves the stored
+// record as it was; the document loaded for it goes and its entry's link with it.
+TEST_F(InProcessReceiveTest, ABrokenContinuationLeavesTheStoredRecord) {
+    const struct {
+        const char* name;
+        testdev::StepHook hook;
+        std::string message;
+    } cases[] = {
+        {"throws",
+         [](const char* step, int) -> bool {
+             if (step == std::string("data")) throw std::runtime_error("boom");
+             return true;
+         },
+         "Communication|boom"},
+        {"copy fails", [](const char* step, int) { return step != std::string("copy"); },
+         kNotAdded},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages_.Clear();
+        CZuviDoc& doc = ObjectWithMode(Modes(true, EME_STORE_WHOLE), 0);
+        Serve({kRunning});
+        ASSERT_EQ(Receive(doc), 1);
+        Serve({Grown()});
+        const Bytes before = ReadBytes(Path());
+        testdev::SetStepHook(c.hook);
+        messages_.Answer(IDOK);
+
+        EXPECT_EQ(Receive(doc), 0);
+
+        testdev::SetStepHook({});
+        EXPECT_EQ(MessageTexts(), std::vector<std::string>{c.message});
+        EXPECT_EQ(ReadBytes(Path()), before);
+        EXPECT_EQ(doc.GetEme(Find(doc, "R"))->m_pDoc, nullptr);
+        ExpectClean();
+    }
 }
 
 // ---- connections -------------------------------------------------------------------------------
