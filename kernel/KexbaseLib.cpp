@@ -104,6 +104,7 @@ void RegisterKexbaseResources() {
     module.AddStrings(PhDayNameStrings());
     module.AddStrings(PhFileFilterStrings());
     module.AddStrings(PhValClassStrings());
+    module.AddStrings(PhPanelNameStrings());
     module.AddStrings(PhScaleStrings());
     module.AddStrings(PhPrintHeaderStrings());
     module.AddStrings(FazorWndStrings());

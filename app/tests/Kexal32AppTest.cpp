@@ -194,8 +194,8 @@ TEST_F(Kexal32App, TheProgramBindsTheFiveLibrariesInTableOrderAndEndsThemAfterIt
               0);
     EXPECT_TRUE(shown);
     EXPECT_EQ(numbers, (std::vector<int32_t>{24, 48, 32, 8, 12}));
-    // The recorder types make no templates until their record documents exist.
-    EXPECT_EQ(templates, "-1 -2");
+    // The recorder types make a template once their record documents exist (KVT so far).
+    EXPECT_EQ(templates, "-1 -2 48");
     EXPECT_EQ(GetDeviceTypeCount(), 0);
     for (const char* module :
          {"Kexal32", "Kexbase", "Kexbrixo", "Kexkvt", "Kexzukor", "Kexqumar", "Kexwolby"})

@@ -138,7 +138,7 @@ TEST_F(Kexal32Process, OpensTheNamedObjectFileAndEndsCleanlyWhenClosed) {
     EXPECT_EQ(run.exitCode, 0);
     const std::vector<std::string> expected = {
         "shown",   "type 24",         "type 48",          "type 32",         "type 8",
-        "type 12", "template -1 103", "document " + path, "template -2 104",
+        "type 12", "template -1 103", "document " + path, "template -2 104", "template 48 10000",
     };
     EXPECT_EQ(run.report, expected);
     ExpectNoSanitizerReport(run);

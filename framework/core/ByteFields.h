@@ -1,6 +1,6 @@
 #pragma once
-// Little-endian fields of fixed records, read from and written into a byte buffer by offset. The
-// callers check that the record is whole before they read it.
+// Little-endian fields of fixed records (and big-endian ones below), read from and written into a
+// byte buffer by offset. The callers check that the record is whole before they read it.
 
 #include <bit>
 #include <cstddef>
@@ -66,3 +66,28 @@ inline void PutText(uint8_t* p, const char* text, size_t size) {
 }
 
 } // namespace fw::le
+
+// Big-endian fields, as the time-series recorders carry their integers.
+namespace fw::be {
+
+inline uint16_t GetU16(const uint8_t* p) {
+    return static_cast<uint16_t>((p[0] << 8) | p[1]);
+}
+inline int16_t GetI16(const uint8_t* p) {
+    return static_cast<int16_t>(GetU16(p));
+}
+inline uint32_t GetU32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+inline int32_t GetI32(const uint8_t* p) {
+    return static_cast<int32_t>(GetU32(p));
+}
+inline void PutU16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v >> 8);
+    p[1] = static_cast<uint8_t>(v);
+}
+inline void PutU32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
+
+} // namespace fw::be

@@ -9,6 +9,35 @@
 
 IMPLEMENT_SERIAL(CPhPanel, CObject, 0)
 
+namespace {
+
+constexpr fw::StringResource kPanelNames[] = {
+    {IDS_PANEL_VOLTAGE, "Voltage"},
+    {IDS_PANEL_CURRENT, "Current"},
+    {IDS_PANEL_POWER_FACTOR, "Power factor"},
+    {IDS_PANEL_FREQUENCY, "Frequency"},
+    {IDS_PANEL_TEMPERATURE, "Temperature"},
+    {IDS_PANEL_ACTIVE_POWER, "Active power"},
+    {IDS_PANEL_REACTIVE_POWER, "Reactive power"},
+    {IDS_PANEL_APPARENT_POWER, "Apparent power"},
+    {IDS_PANEL_OTHERS, "Others"},
+    {IDS_PANEL_ALL, "All"},
+    {IDS_PANEL_THD, "THD"},
+    {IDS_PANEL_HARMONICS, "Harmonics"},
+    {IDS_PANEL_SPECTRUM, "Spectrum N(H)"},
+    {IDS_PANEL_PHASE, "Phase"},
+    {IDS_PANEL_ACTIVE_ENERGY, "Active energy"},
+    {IDS_PANEL_REACTIVE_ENERGY, "Reactive energy"},
+    {IDS_PANEL_DEMAND_LIMIT, "Demand limit"},
+    {IDS_PANEL_METER, "El. meter"},
+};
+
+} // namespace
+
+std::span<const fw::StringResource> PhPanelNameStrings() {
+    return kPanelNames;
+}
+
 void CPhPanel::Create(const CPhPanel* source) {
     m_dwFlags = source->m_dwFlags;
     std::memcpy(m_szName, source->m_szName, sizeof m_szName);

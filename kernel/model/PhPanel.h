@@ -3,8 +3,31 @@
 // named by their indexes in the presentation's value list.
 
 #include "framework/core/Object.h"
+#include "framework/core/Resources.h"
 
 #include <cstdint>
+#include <span>
+
+// Panel names the recorder plug-ins build their graphs' panels with.
+inline constexpr unsigned IDS_PANEL_VOLTAGE = 22032;
+inline constexpr unsigned IDS_PANEL_CURRENT = 22033;
+inline constexpr unsigned IDS_PANEL_POWER_FACTOR = 22034;
+inline constexpr unsigned IDS_PANEL_FREQUENCY = 22035;
+inline constexpr unsigned IDS_PANEL_TEMPERATURE = 22036;
+inline constexpr unsigned IDS_PANEL_ACTIVE_POWER = 22037;
+inline constexpr unsigned IDS_PANEL_REACTIVE_POWER = 22038;
+inline constexpr unsigned IDS_PANEL_APPARENT_POWER = 22039;
+inline constexpr unsigned IDS_PANEL_OTHERS = 22040;
+inline constexpr unsigned IDS_PANEL_ALL = 22041;
+inline constexpr unsigned IDS_PANEL_THD = 22042;
+inline constexpr unsigned IDS_PANEL_HARMONICS = 22043;
+inline constexpr unsigned IDS_PANEL_SPECTRUM = 22044;
+inline constexpr unsigned IDS_PANEL_PHASE = 22045;
+inline constexpr unsigned IDS_PANEL_ACTIVE_ENERGY = 22046;
+inline constexpr unsigned IDS_PANEL_REACTIVE_ENERGY = 22047;
+inline constexpr unsigned IDS_PANEL_DEMAND_LIMIT = 22048;
+inline constexpr unsigned IDS_PANEL_METER = 22049;
+std::span<const fw::StringResource> PhPanelNameStrings();
 
 // Panel flags (the other bits are kept and stored as they are).
 inline constexpr uint32_t PH_PANEL_VISIBLE = 0x4000;

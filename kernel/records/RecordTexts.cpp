@@ -16,6 +16,14 @@ const fw::StringResource kStrings[] = {
     {IDS_TRADA_RECORD_REPORT, "Record report"},
     {IDS_TRADA_INTE_INTERVAL, "Energy calculation interval "},
     {IDS_TRADA_INTE_POWEROFF, "Power-off %s:"},
+    {IDS_TRADA_OTHER_OBJECT, "Device|Different object number. Continue ?"},
+    {IDS_TRADA_MEMORY_ERROR, "Device|Memory error %02X, retry device setup."},
+    {IDS_TRADA_NO_RECORD, "Device|No record in device"},
+    {IDS_TRADA_SERIAL_NO, "Device serial no.:@%05d"},
+    {IDS_TRADA_RECORD_START, "Start of record:@%s,%s"},
+    {IDS_TRADA_CUTOUT_START, "Start of cutout:@%s,%s"},
+    {IDS_TRADA_RECORD_END, "End of record:@%s,%s"},
+    {IDS_TRADA_CUTOUT_END, "End of cutout:@%s,%s"},
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "framework/core/DynLinkLibrary.h"
 #include "plugins/kvt/KvtDevice.h"
 #include "plugins/kvt/KvtResources.h"
+#include "plugins/kvt/KvtTgraph.h"
 #include "plugins/timeseries/PluginLibrary.h"
 
 namespace {
@@ -17,7 +18,7 @@ IMPLEMENT_DYNAMIC(CKexkvtLib, CDynLinkLibrary)
 
 constexpr ts::StoredClass kStoredClasses[] = {
     // written into object files
-    {"CKvtTgraph", 0, nullptr, false},
+    {"CKvtTgraph", 0, RUNTIME_CLASS(CKvtTgraph), false},
     // read from older files only
     {"CKvtGraph", 0, nullptr, true},
 };

@@ -2,6 +2,9 @@
 
 #include "framework/gui/IconResources.h"
 #include "plugins/kvt/KvtDevice.h"
+#include "plugins/kvt/KvtRecvDlg.h"
+#include "plugins/kvt/KvtTexts.h"
+#include "plugins/kvt/SetKvtRngPage.h"
 #include "plugins/timeseries/PluginIcons.h"
 #include "plugins/timeseries/RecordWindowMenu.h"
 
@@ -70,6 +73,9 @@ const ts::IconLook kLook = {QColor(0x20, 0x50, 0xB0), "K"};
 } // namespace
 
 void AddKvtResources(fw::ResourceModule& module) {
+    module.AddStrings(KvtStrings());
+    AddKvtRecvTemplate(module);
+    AddKvtRangesTemplate(module);
     ts::AddRecordWindowMenu(module, IDR_KVT_RECORD, kTitles, kGraphMenu);
     fw::AddIconDrawing(module, IDR_KVT_RECORD,
                        [](QPainter& p, const QRect& r) { ts::DrawTimeRecordIcon(p, r, kLook); });

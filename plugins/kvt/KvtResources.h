@@ -1,5 +1,5 @@
 #pragma once
-// The KVT library's resources: its record window's menu and its icons.
+// The KVT library's resources: its texts, dialogs, record window's menu and icons.
 
 namespace fw {
 class ResourceModule;
