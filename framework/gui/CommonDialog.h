@@ -80,6 +80,7 @@ struct PrintDialogAnswer {
     DWORD flags = 0;     // the range chosen: PD_ALLPAGES, PD_PAGENUMS, PD_SELECTION; PD_COLLATE
     int fromPage = 0, toPage = 0;
     int copies = 1;
+    CString outputFile; // not empty: the printer writes the pages to this PDF file (system text)
 };
 
 // The dialogs themselves. The owner is a hint (may be null).

@@ -198,6 +198,16 @@ void CFrameWnd::DockControlBar(CControlBar* pBar, UINT nDockBarID, const RECT*) 
     if (nDockBarID == AFX_IDW_DOCKBAR_LEFT) area = Qt::LeftToolBarArea;
     if (nDockBarID == AFX_IDW_DOCKBAR_RIGHT) area = Qt::RightToolBarArea;
     if (nDockBarID == AFX_IDW_DOCKBAR_BOTTOM) area = Qt::BottomToolBarArea;
+    // A bar that may dock can be dragged to the sides it may dock to.
+    Qt::ToolBarAreas allowed;
+    if (pBar->m_dwDockStyle & CBRS_ALIGN_TOP) allowed |= Qt::TopToolBarArea;
+    if (pBar->m_dwDockStyle & CBRS_ALIGN_BOTTOM) allowed |= Qt::BottomToolBarArea;
+    if (pBar->m_dwDockStyle & CBRS_ALIGN_LEFT) allowed |= Qt::LeftToolBarArea;
+    if (pBar->m_dwDockStyle & CBRS_ALIGN_RIGHT) allowed |= Qt::RightToolBarArea;
+    if (allowed) {
+        bar->setAllowedAreas(allowed);
+        bar->setMovable(true);
+    }
     main->addToolBar(area, bar);
 }
 
@@ -230,6 +240,47 @@ void CFrameWnd::UpdateControlBars() {
     const std::vector<CControlBar*> bars = m_bars;
     for (CControlBar* bar : bars)
         if (bar->m_hWnd && bar->m_hWnd->isVisible()) bar->OnUpdateCmdUI(this, TRUE);
+}
+
+namespace {
+
+constexpr const char* kBarStateEntry = "State";
+
+CString BarStateSection(const char* lpszProfileName) {
+    return CString(lpszProfileName ? lpszProfileName : "") + "-Bars";
+}
+
+// The main window keeps its bars' places by their object names.
+void NameBars(const std::vector<CControlBar*>& bars) {
+    for (CControlBar* bar : bars)
+        if (bar->m_hWnd && bar->m_hWnd->objectName().isEmpty())
+            bar->m_hWnd->setObjectName(QStringLiteral("bar%1").arg(bar->GetDlgCtrlID()));
+}
+
+} // namespace
+
+void CFrameWnd::SaveBarState(const char* lpszProfileName) const {
+    QMainWindow* main = MainWindow();
+    CWinApp* app = AfxGetApp();
+    if (!main || !app) return;
+    NameBars(m_bars);
+    const QByteArray state = main->saveState();
+    app->WriteProfileBinary(BarStateSection(lpszProfileName), kBarStateEntry,
+                            reinterpret_cast<const BYTE*>(state.constData()),
+                            static_cast<UINT>(state.size()));
+}
+
+void CFrameWnd::LoadBarState(const char* lpszProfileName) {
+    QMainWindow* main = MainWindow();
+    CWinApp* app = AfxGetApp();
+    if (!main || !app) return;
+    std::vector<BYTE> kept;
+    if (!app->GetProfileBinary(BarStateSection(lpszProfileName), kBarStateEntry, kept) ||
+        kept.empty())
+        return;
+    NameBars(m_bars);
+    main->restoreState(QByteArray(reinterpret_cast<const char*>(kept.data()),
+                                  static_cast<qsizetype>(kept.size())));
 }
 
 void CFrameWnd::SetMenu(CMenu* pMenu) {
@@ -351,6 +402,23 @@ void CFrameWnd::OnUpdateViewToolBar(CCmdUI* pCmdUI) {
     CControlBar* bar = GetControlBar(AFX_IDW_TOOLBAR);
     pCmdUI->Enable(bar != nullptr);
     pCmdUI->SetCheck(bar && bar->m_hWnd && bar->m_hWnd->isVisible());
+}
+
+BOOL CFrameWnd::OnBarCheck(UINT nID) {
+    CControlBar* bar = GetControlBar(nID);
+    if (!bar || !bar->m_hWnd) return FALSE;
+    ShowControlBar(bar, !bar->m_hWnd->isVisible(), FALSE);
+    return TRUE;
+}
+
+void CFrameWnd::OnUpdateControlBarMenu(CCmdUI* pCmdUI) {
+    CControlBar* bar = GetControlBar(pCmdUI->m_nID);
+    if (!bar || !bar->m_hWnd) {
+        pCmdUI->ContinueRouting();
+        return;
+    }
+    pCmdUI->Enable(TRUE);
+    pCmdUI->SetCheck(bar->m_hWnd->isVisible());
 }
 
 void CFrameWnd::OnViewStatusBar() {

@@ -87,6 +87,11 @@ public:
     void SetMessageText(UINT nID); // the prompt part of the string resource
     // The idle pass of the bars.
     void UpdateControlBars();
+    // Where the bars lie and which are shown, kept in the application's profile under that
+    // name; LoadBarState puts back what SaveBarState kept (nothing when none is kept, or when
+    // what is kept does not read).
+    void SaveBarState(const char* lpszProfileName) const;
+    void LoadBarState(const char* lpszProfileName);
 
     CMenu* GetMenu() const override { return m_pMenu; }
     // Shows that menu in the frame's menu bar (null: none); the frame does not own it.
@@ -119,6 +124,10 @@ protected:
     void OnUpdateViewToolBar(CCmdUI* pCmdUI);
     void OnViewStatusBar();
     void OnUpdateViewStatusBar(CCmdUI* pCmdUI);
+    // The toggle of the bar whose id is the command's (for a frame's own bars in its map): shows
+    // or hides it, checks the item while the bar is shown; FALSE when there is no such bar.
+    BOOL OnBarCheck(UINT nID);
+    void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
 
     CString m_strTitle;
     CView* m_pViewActive = nullptr;

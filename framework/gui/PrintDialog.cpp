@@ -1,5 +1,6 @@
 #include "framework/gui/PrintDialog.h"
 
+#include "framework/core/Path.h"
 #include "framework/gui/QtText.h"
 
 #include <QPrinter>
@@ -43,6 +44,10 @@ int CPrintDialog::DoModal() {
     const fw::PrintDialogAnswer answer = fw::CommonDialogs().RunPrintDialog(request, m_pParentWnd);
     if (answer.result != IDOK) return IDCANCEL;
     if (!answer.printerName.IsEmpty()) SetPrinterName(answer.printerName);
+    if (!answer.outputFile.IsEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(fw::ToFsPath(answer.outputFile)));
+    }
     constexpr DWORD kRange = PD_PAGENUMS | PD_SELECTION | PD_COLLATE;
     m_pd.Flags = (m_pd.Flags & ~kRange) | (answer.flags & kRange);
     m_pd.nFromPage = static_cast<WORD>(std::clamp(answer.fromPage, 0, 0xFFFF));

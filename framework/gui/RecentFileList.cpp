@@ -1,5 +1,8 @@
 #include "framework/gui/RecentFileList.h"
 
+#include "framework/gui/CmdUI.h"
+#include "framework/gui/Menu.h"
+#include "framework/gui/StdIds.h"
 #include "framework/gui/WinApp.h"
 
 #include <algorithm>
@@ -49,4 +52,34 @@ void CRecentFileList::WriteList() {
                                 i < GetCount() ? static_cast<const char*>(m_files[size_t(i)])
                                                : nullptr);
     }
+}
+
+void CRecentFileList::UpdateMenu(CCmdUI* pCmdUI) {
+    CMenu* menu = pCmdUI ? pCmdUI->m_pMenu : nullptr;
+    if (!menu) return;
+    if (m_strOriginal.IsEmpty())
+        menu->GetMenuString(pCmdUI->m_nIndex, m_strOriginal, MF_BYPOSITION);
+    // The items of an earlier pass go first.
+    const UINT last = ID_FILE_MRU_FILE1 + static_cast<UINT>(std::max(m_nSize, 1)) - 1;
+    for (;;) {
+        const UINT id = menu->GetMenuItemID(static_cast<int>(pCmdUI->m_nIndex));
+        if (id < ID_FILE_MRU_FILE1 || id > last) break;
+        menu->DeleteMenu(pCmdUI->m_nIndex, MF_BYPOSITION);
+    }
+    if (m_files.empty()) {
+        menu->InsertMenu(pCmdUI->m_nIndex, MF_BYPOSITION | MF_STRING | MF_GRAYED, ID_FILE_MRU_FILE1,
+                         m_strOriginal);
+    } else {
+        for (int i = 0; i < GetCount(); ++i) {
+            CString text;
+            text.Format("&%d ", i + 1);
+            text += m_files[static_cast<size_t>(i)];
+            menu->InsertMenu(pCmdUI->m_nIndex + static_cast<UINT>(i), MF_BYPOSITION | MF_STRING,
+                             ID_FILE_MRU_FILE1 + static_cast<UINT>(i), text);
+        }
+    }
+    // The pass goes on after the last item made here.
+    pCmdUI->m_nIndex += static_cast<UINT>(std::max(GetCount(), 1)) - 1;
+    pCmdUI->m_nIndexMax = menu->GetMenuItemCount();
+    pCmdUI->m_bEnableChanged = TRUE;
 }

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+class CCmdUI;
+
 class CRecentFileList {
 public:
     // Room for `nSize` files; nothing is read until ReadList.
@@ -22,6 +24,11 @@ public:
     virtual void Add(const char* lpszPathName);
     void Remove(int index);
 
+    // The update pass of the menu item ID_FILE_MRU_FILE1: the items of the list replace it
+    // ("&1 <path>", ID_FILE_MRU_FILE1 + i), or, while the list is empty, the item keeps the text
+    // it had first and is grayed.
+    virtual void UpdateMenu(CCmdUI* pCmdUI);
+
     void ReadList();
     // Writes the files and removes the values of the places that are empty.
     void WriteList();
@@ -33,4 +40,5 @@ private:
     CString m_strEntryFormat;
     int m_nSize;
     std::vector<CString> m_files;
+    CString m_strOriginal; // the menu item's own text, kept for an empty list
 };

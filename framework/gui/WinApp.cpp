@@ -4,6 +4,7 @@
 
 #include "framework/core/Registry.h"
 #include "framework/core/Resources.h"
+#include "framework/gui/CmdUI.h"
 #include "framework/gui/CommandLineInfo.h"
 #include "framework/gui/DocTemplate.h"
 #include "framework/gui/FileDialog.h"
@@ -57,6 +58,8 @@ BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
 ON_COMMAND(ID_FILE_NEW, OnFileNew)
 ON_COMMAND(ID_FILE_OPEN, OnFileOpen)
 ON_COMMAND(ID_APP_EXIT, OnAppExit)
+ON_COMMAND_RANGE(ID_FILE_MRU_FILE1, ID_FILE_MRU_LAST, OnOpenRecentFile)
+ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, OnUpdateRecentFileMenu)
 END_MESSAGE_MAP()
 
 CWinApp* AfxGetApp() {
@@ -276,6 +279,33 @@ void CWinApp::AddToRecentFileList(const char* lpszPathName) {
     if (m_pRecentFileList) m_pRecentFileList->Add(lpszPathName);
 }
 
+BOOL CWinApp::GetProfileBinary(const char* lpszSection, const char* lpszEntry,
+                               std::vector<BYTE>& bytes) {
+    bytes.clear();
+    HKEY key = OpenSection(GetAppRegistryKey(), lpszSection, false);
+    if (!key) return FALSE;
+    DWORD type = 0;
+    DWORD size = 0;
+    BOOL ok = FALSE;
+    if (RegQueryValueEx(key, lpszEntry, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+        type == REG_BINARY) {
+        bytes.resize(size);
+        ok = RegQueryValueEx(key, lpszEntry, nullptr, &type, bytes.data(), &size) == ERROR_SUCCESS;
+        bytes.resize(ok ? size : 0);
+    }
+    RegCloseKey(key);
+    return ok;
+}
+
+BOOL CWinApp::WriteProfileBinary(const char* lpszSection, const char* lpszEntry, const BYTE* pData,
+                                 UINT nBytes) {
+    HKEY key = OpenSection(GetAppRegistryKey(), lpszSection, true);
+    if (!key) return FALSE;
+    const LONG rc = RegSetValueEx(key, lpszEntry, 0, REG_BINARY, pData, nBytes);
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS;
+}
+
 // --- templates ---
 
 void CWinApp::AddDocTemplate(CDocTemplate* pTemplate) {
@@ -365,6 +395,21 @@ void CWinApp::OnFileOpen() {
     CString path;
     if (!DoPromptFileName(path, 0, 0, TRUE, nullptr)) return;
     OpenDocumentFile(path);
+}
+
+void CWinApp::OnOpenRecentFile(UINT nID) {
+    if (!m_pRecentFileList) return;
+    const int index = static_cast<int>(nID - ID_FILE_MRU_FILE1);
+    const CString path = (*m_pRecentFileList)[index];
+    if (path.IsEmpty()) return;
+    if (!OpenDocumentFile(path)) m_pRecentFileList->Remove(index);
+}
+
+void CWinApp::OnUpdateRecentFileMenu(CCmdUI* pCmdUI) {
+    if (m_pRecentFileList)
+        m_pRecentFileList->UpdateMenu(pCmdUI);
+    else
+        pCmdUI->Enable(FALSE);
 }
 
 void CWinApp::OnAppExit() {

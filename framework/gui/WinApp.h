@@ -63,6 +63,11 @@ public:
     UINT GetProfileInt(const char* lpszSection, const char* lpszEntry, int nDefault);
     BOOL WriteProfileString(const char* lpszSection, const char* lpszEntry, const char* lpszValue);
     BOOL WriteProfileInt(const char* lpszSection, const char* lpszEntry, int nValue);
+    // Bytes (REG_BINARY): FALSE, with `bytes` emptied, when the value is missing or of another
+    // type.
+    BOOL GetProfileBinary(const char* lpszSection, const char* lpszEntry, std::vector<BYTE>& bytes);
+    BOOL WriteProfileBinary(const char* lpszSection, const char* lpszEntry, const BYTE* pData,
+                            UINT nBytes);
     // "Software\<company>\<application>" (empty before SetRegistryKey).
     CString GetAppRegistryKey() const;
 
@@ -93,6 +98,9 @@ public:
     void OnFileNew();
     void OnFileOpen();
     void OnAppExit();
+    // A recent file opens through the templates; one that cannot be opened leaves the list.
+    void OnOpenRecentFile(UINT nID);
+    void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
 
     // Asks for an idle pass once the pending events are handled.
     void RequestIdle();

@@ -239,12 +239,21 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
         break;
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
         m_hWnd->showMinimized();
         break;
     case SW_SHOWMAXIMIZED:
         m_hWnd->showMaximized();
         break;
     case SW_RESTORE:
+        // A minimized window that was maximized comes back maximized.
+        if (m_hWnd->isWindow() && m_hWnd->isMinimized() &&
+            (m_hWnd->windowState() & Qt::WindowMaximized)) {
+            m_hWnd->setWindowState(Qt::WindowMaximized);
+            m_hWnd->show();
+            break;
+        }
+        [[fallthrough]];
     case SW_SHOWNORMAL:
         if (m_hWnd->isWindow())
             m_hWnd->showNormal();
@@ -261,6 +270,47 @@ BOOL CWnd::ShowWindow(int nCmdShow) {
 BOOL CWnd::IsWindowVisible() const {
     return m_hWnd && m_hWnd->isVisible();
 }
+BOOL CWnd::GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const {
+    if (!lpwndpl || !m_hWnd || !m_hWnd->isWindow()) return FALSE;
+    const Qt::WindowStates state = m_hWnd->windowState();
+    const bool minimized = (state & Qt::WindowMinimized) != 0;
+    const bool maximized = (state & Qt::WindowMaximized) != 0;
+    QRect normal = m_hWnd->normalGeometry();
+    if (!normal.isValid()) normal = m_hWnd->geometry();
+    *lpwndpl = WINDOWPLACEMENT{};
+    lpwndpl->flags = minimized && maximized ? WPF_RESTORETOMAXIMIZED : 0;
+    lpwndpl->showCmd = minimized ? SW_SHOWMINIMIZED : maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    lpwndpl->rcNormalPosition = RECT{normal.left(), normal.top(), normal.left() + normal.width(),
+                                     normal.top() + normal.height()};
+    return TRUE;
+}
+
+BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl) {
+    if (!lpwndpl || !m_hWnd || !m_hWnd->isWindow()) return FALSE;
+    const RECT& r = lpwndpl->rcNormalPosition;
+    // The normal rectangle first, in the normal state, so that it is the one restored later.
+    m_hWnd->setWindowState(Qt::WindowNoState);
+    m_hWnd->setGeometry(r.left, r.top, std::max(0, int(r.right - r.left)),
+                        std::max(0, int(r.bottom - r.top)));
+    Qt::WindowStates state = Qt::WindowNoState;
+    switch (lpwndpl->showCmd) {
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+        state = Qt::WindowMinimized;
+        if (lpwndpl->flags & WPF_RESTORETOMAXIMIZED) state |= Qt::WindowMaximized;
+        break;
+    case SW_SHOWMAXIMIZED:
+        state = Qt::WindowMaximized;
+        break;
+    default:
+        break;
+    }
+    m_hWnd->setWindowState(state);
+    if (lpwndpl->showCmd != static_cast<UINT>(SW_HIDE)) m_hWnd->show();
+    return TRUE;
+}
+
 BOOL CWnd::IsIconic() const {
     return m_hWnd && m_hWnd->isMinimized();
 }

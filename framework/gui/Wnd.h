@@ -36,7 +36,20 @@ inline constexpr int SW_MAXIMIZE = 3;
 inline constexpr int SW_SHOWNOACTIVATE = 4;
 inline constexpr int SW_SHOW = 5;
 inline constexpr int SW_MINIMIZE = 6;
+inline constexpr int SW_SHOWMINNOACTIVE = 7;
 inline constexpr int SW_RESTORE = 9;
+
+// Window placement: where a top-level window lies when shown normally, and how it shows.
+inline constexpr UINT WPF_SETMINPOSITION = 0x0001;
+inline constexpr UINT WPF_RESTORETOMAXIMIZED = 0x0002; // minimized, it comes back maximized
+struct WINDOWPLACEMENT {
+    UINT length = sizeof(WINDOWPLACEMENT);
+    UINT flags = 0;
+    UINT showCmd = 0; // SW_SHOWNORMAL, SW_SHOWMAXIMIZED, SW_SHOWMINIMIZED, SW_SHOWMINNOACTIVE
+    POINT ptMinPosition{};
+    POINT ptMaxPosition{};
+    RECT rcNormalPosition{}; // the window's rectangle when shown normally
+};
 
 // Window styles the Parts name (the ones that change what a window does here).
 inline constexpr DWORD WS_CHILD = 0x40000000;
@@ -175,6 +188,12 @@ public:
     BOOL IsWindowVisible() const;
     BOOL IsIconic() const;
     BOOL IsZoomed() const;
+    // A top-level window's placement: its normal rectangle (the client area's place on the
+    // screen) and its state; FALSE for a child window or without a window.
+    BOOL GetWindowPlacement(WINDOWPLACEMENT* lpwndpl) const;
+    // Gives the window that normal rectangle and shows it in the state of showCmd (SW_HIDE
+    // leaves it hidden). The positions of minimized and maximized windows are the platform's.
+    BOOL SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl);
 
     // Geometry: client coordinates, screen coordinates; right and bottom exclusive.
     void MoveWindow(int x, int y, int nWidth, int nHeight, BOOL bRepaint = TRUE);

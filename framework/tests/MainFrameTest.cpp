@@ -5,8 +5,11 @@
 
 #include "framework/core/Registry.h"
 #include "framework/core/RegistryStore.h"
+#include "framework/gui/Menu.h"
 #include "framework/gui/QtText.h"
 #include "framework/gui/RecentFileList.h"
+#include "framework/testsupport/ScriptedMessages.h"
+#include "framework/testsupport/TempDir.h"
 
 #include <QMainWindow>
 #include <QMdiArea>
@@ -242,4 +245,137 @@ TEST(MainFrame, ChildStopsShrinkingAtItsLeastTrackingSize) {
     ASSERT_TRUE(plain->LoadFrame(0, WS_OVERLAPPEDWINDOW, AfxGetMainWnd(), &context));
     plain->m_hWnd->resize(100, 50);
     EXPECT_LT(plain->m_hWnd->width(), 250);
+}
+
+TEST(MainFrame, PlacementKeepsTheNormalRectangleThroughEveryState) {
+    TestProgram program;
+    CTestMainFrame* frame = program.Main();
+    const RECT normal{30, 40, 630, 440};
+    struct Case {
+        const char* what;
+        UINT showCmd;
+        UINT flags;
+        UINT readShowCmd; // as GetWindowPlacement then tells it
+        UINT readFlags;
+        bool maxedAfterRestore; // SW_RESTORE brings it back maximized
+    };
+    const Case cases[] = {
+        {"normal", SW_SHOWNORMAL, WPF_SETMINPOSITION, SW_SHOWNORMAL, 0, false},
+        {"maximized", SW_SHOWMAXIMIZED, WPF_RESTORETOMAXIMIZED, SW_SHOWMAXIMIZED, 0, false},
+        {"minimized from normal", SW_SHOWMINNOACTIVE, WPF_SETMINPOSITION, SW_SHOWMINIMIZED, 0,
+         false},
+        {"minimized from maximized", SW_SHOWMINNOACTIVE, WPF_RESTORETOMAXIMIZED, SW_SHOWMINIMIZED,
+         WPF_RESTORETOMAXIMIZED, true},
+    };
+    for (const Case& c : cases) {
+        WINDOWPLACEMENT set;
+        set.showCmd = c.showCmd;
+        set.flags = c.flags;
+        set.rcNormalPosition = normal;
+        ASSERT_TRUE(frame->SetWindowPlacement(&set)) << c.what;
+        WINDOWPLACEMENT got;
+        ASSERT_TRUE(frame->GetWindowPlacement(&got)) << c.what;
+        EXPECT_EQ(got.showCmd, c.readShowCmd) << c.what;
+        EXPECT_EQ(got.flags, c.readFlags) << c.what;
+        EXPECT_EQ(CRect(got.rcNormalPosition), CRect(normal)) << c.what;
+        if (c.showCmd == SW_SHOWMINNOACTIVE) {
+            frame->ShowWindow(SW_RESTORE);
+            EXPECT_EQ(frame->IsZoomed() != FALSE, c.maxedAfterRestore) << c.what;
+            EXPECT_FALSE(frame->IsIconic()) << c.what;
+        }
+        frame->ShowWindow(SW_SHOWNORMAL);
+        const QRect back = frame->m_hWnd->geometry();
+        EXPECT_EQ(
+            CRect(back.left(), back.top(), back.left() + back.width(), back.top() + back.height()),
+            CRect(normal))
+            << c.what;
+    }
+    // A child window has no placement of its own.
+    ASSERT_NE(program.NewDocument(), nullptr);
+    WINDOWPLACEMENT child;
+    EXPECT_FALSE(frame->MDIGetActive()->GetWindowPlacement(&child));
+}
+
+TEST(MainFrame, RecentFilesStandInTheirMenuItemAndOpenThroughTheTemplates) {
+    MemoryRegistry registry;
+    fw::test::TempDir dir;
+    TestProgram program;
+    CWinApp& app = program.app;
+    app.SetRegistryKey("JVQ Systems");
+    app.LoadStdProfileSettings(4);
+
+    CMenu popup;
+    ASSERT_TRUE(popup.CreatePopupMenu());
+    popup.AppendMenu(MF_STRING, ID_FROM_APP, "&Other");
+    popup.AppendMenu(MF_SEPARATOR);
+    popup.AppendMenu(MF_STRING, ID_FILE_MRU_FILE1, "&Recent");
+    popup.AppendMenu(MF_SEPARATOR);
+    popup.AppendMenu(MF_STRING, ID_APP_EXIT, "E&xit");
+    fw::SetMenuTarget(popup.m_hMenu, program.Main());
+    const auto items = [&popup] {
+        std::vector<std::string> texts;
+        for (UINT i = 0; i < popup.GetMenuItemCount(); ++i) {
+            CString text;
+            popup.GetMenuString(i, text, MF_BYPOSITION);
+            const UINT state = popup.GetMenuState(i, MF_BYPOSITION);
+            texts.push_back(std::to_string(popup.GetMenuItemID(int(i))) + " " + text.str() +
+                            (state & MF_GRAYED ? " (grayed)" : ""));
+        }
+        return texts;
+    };
+
+    // No files yet: the item keeps its text, grayed.
+    fw::UpdateMenuItems(&popup);
+    EXPECT_EQ(items(), (std::vector<std::string>{"33005 &Other", "0 ", "57616 &Recent (grayed)",
+                                                 "0 ", "57665 E&xit"}));
+
+    CTestDoc saved;
+    saved.m_value = 42;
+    const std::string kept = dir.File("kept.tst");
+    ASSERT_TRUE(saved.OnSaveDocument(CString::FromUtf8(kept)));
+    const std::string gone = dir.File("gone.tst");
+    app.AddToRecentFileList(CString::FromUtf8(kept));
+    app.AddToRecentFileList(CString::FromUtf8(gone));
+    // Every pass shows the list as it is now, never the items of the pass before as well.
+    fw::UpdateMenuItems(&popup);
+    fw::UpdateMenuItems(&popup);
+    EXPECT_EQ(items(), (std::vector<std::string>{"33005 &Other", "0 ", "57616 &1 " + gone,
+                                                 "57617 &2 " + kept, "0 ", "57665 E&xit"}));
+
+    // The second entry opens; the first cannot and leaves the list.
+    EXPECT_TRUE(SendCommand(ID_FILE_MRU_FILE1 + 1));
+    auto* opened = dynamic_cast<CTestDoc*>(program.Main()->GetActiveDocument());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->m_value, 42);
+    EXPECT_EQ((*app.GetRecentFileList())[0].ToUtf8(), kept);
+    fw::test::ScriptedMessages messages;
+    messages.Answer(IDOK);
+    EXPECT_TRUE(SendCommand(ID_FILE_MRU_FILE1 + 1));
+    EXPECT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(app.GetRecentFileList()->GetCount(), 1);
+    fw::UpdateMenuItems(&popup);
+    EXPECT_EQ(items(), (std::vector<std::string>{"33005 &Other", "0 ", "57616 &1 " + kept, "0 ",
+                                                 "57665 E&xit"}));
+    fw::SetMenuTarget(popup.m_hMenu, nullptr);
+}
+
+TEST(MainFrame, BarStateComesBackFromTheProfile) {
+    MemoryRegistry registry;
+    TestProgram program;
+    program.app.SetRegistryKey("JVQ Systems");
+    CTestMainFrame* frame = program.Main();
+    QToolBar* bar = frame->m_wndToolBar.ToolBarWidget();
+    frame->LoadBarState("KexTest"); // nothing kept yet: nothing changes
+    EXPECT_TRUE(bar->isVisible());
+    frame->ShowControlBar(&frame->m_wndToolBar, FALSE, FALSE);
+    frame->SaveBarState("KexTest");
+    frame->ShowControlBar(&frame->m_wndToolBar, TRUE, FALSE);
+    frame->LoadBarState("KexTest");
+    EXPECT_FALSE(bar->isVisible());
+    // What does not read changes nothing.
+    const BYTE junk[] = {1, 2, 3};
+    program.app.WriteProfileBinary("KexTest-Bars", "State", junk, sizeof(junk));
+    frame->ShowControlBar(&frame->m_wndToolBar, TRUE, FALSE);
+    frame->LoadBarState("KexTest");
+    EXPECT_TRUE(bar->isVisible());
 }

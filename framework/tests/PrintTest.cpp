@@ -5,6 +5,7 @@
 #include "framework/core/Numbers.h"
 #include "framework/gui/PainterDC.h"
 #include "framework/gui/PrintDialog.h"
+#include "framework/testsupport/ScriptedDialogs.h"
 #include "framework/testsupport/TempDir.h"
 
 #include <QApplication>
@@ -96,6 +97,24 @@ TEST(PrintTest, TwoPagesThroughTheLoopMakeATwoPagePdf) {
     QPrinter& printer = info.GetPrinter();
     ASSERT_EQ(view.drawRects.size(), 2u);
     EXPECT_EQ(view.drawRects[0], CRect(0, 0, printer.width(), printer.height()));
+}
+
+TEST(PrintTest, APrintDialogAnswerNamingAFilePrintsIntoThatPdf) {
+    fw::test::TempDir dir;
+    fw::test::ScriptedDialogs dialogs;
+    fw::PrintDialogAnswer answer;
+    answer.result = IDOK;
+    answer.outputFile = CString::FromUtf8(dir.File("chosen.pdf"));
+    answer.flags = PD_PAGENUMS;
+    answer.fromPage = 1;
+    answer.toPage = 2;
+    dialogs.AnswerPrint(answer);
+    TestView view;
+    CPrintInfo info;
+    info.SetMaxPage(view.pages);
+    ASSERT_EQ(info.m_pPD->DoModal(), IDOK);
+    EXPECT_EQ(fw::PrintPages(view, info, info.GetPrinter(), "Chosen"), fw::PrintResult::Printed);
+    EXPECT_EQ(PdfPages(dir.File("chosen.pdf")), 2);
 }
 
 TEST(PrintTest, PagesFollowTheRangeAndTheView) {
