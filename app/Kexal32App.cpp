@@ -1,13 +1,16 @@
 #include "app/Kexal32App.h"
 
+#include "app/KexalCommandLineInfo.h"
+#include "app/MainFrame.h"
+#include "app/ProgramIds.h"
 #include "app/ProgramResources.h"
+#include "app/WindowPlacement.h"
 #include "framework/core/MessageService.h"
-#include "framework/gui/CommandLineInfo.h"
-#include "framework/gui/MDIFrameWnd.h"
 #include "framework/gui/StdIds.h"
 #include "kernel/base/PhAppServe.h"
 #include "kernel/base/PhProfile.h"
 #include "kernel/comm/HwLayer.h"
+#include "kernel/dialogs/PhSetenvSheet.h"
 #include "kernel/export/PhReportDoc.h"
 #include "kernel/records/CardManagerDlg.h"
 #include "kernel/records/DeviceType.h"
@@ -24,12 +27,22 @@ namespace {
 constexpr const char* kRunnerName = "KexalRunner";
 constexpr const char* kRegistryKey = "JVQ Systems";
 constexpr UINT kRecentFiles = 4;
-constexpr UINT ID_CARD_MANAGER = 48020;
 
 } // namespace
 
 BEGIN_MESSAGE_MAP(CKexal32App, CWinApp)
-ON_COMMAND(ID_CARD_MANAGER, OnCardManager)
+ON_COMMAND(ID_FILE_OPEN, OnOpenObject)
+ON_COMMAND(ID_KEXAL_CARD_MANAGER, OnCardManager)
+ON_COMMAND(ID_KEXAL_AUTO_UPGRADE, OnAutoUpgrade)
+ON_COMMAND(ID_KEXAL_COMMON_GRAPH, OnCommonGraph)
+ON_UPDATE_COMMAND_UI(ID_KEXAL_COMMON_GRAPH, OnUpdateCommonGraph)
+ON_COMMAND(ID_KEXAL_STANDARD_RANGES, OnStandardRanges)
+ON_COMMAND(ID_KEXAL_ENVIRONMENT, OnEnvironment)
+ON_COMMAND(ID_KEXAL_RECEPTION_PROPERTIES, OnReceptionProperties)
+ON_COMMAND(ID_KEXAL_IMPORT_NETWORK, OnImportNetwork)
+ON_COMMAND(ID_KEXAL_COMMUNICATION, OnCommunication)
+ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+ON_COMMAND(ID_FILE_PRINT_SETUP, OnFilePrintSetup)
 END_MESSAGE_MAP()
 
 CKexal32App::CKexal32App() {
@@ -60,12 +73,11 @@ BOOL CKexal32App::InitInstance() {
 
     AddDocTemplates();
 
-    // The framework's MDI main window until the program's own main frame takes its place.
-    auto* frame = new CMDIFrameWnd;
-    if (!frame->LoadFrame(kIdrMainFrame, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) return FALSE;
+    auto* frame = new CMainFrame;
+    if (!frame->LoadFrame(IDR_KEXAL_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) return FALSE;
     m_pMainWnd = frame;
 
-    CCommandLineInfo cmdInfo;
+    CKexalCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);
     if (cmdInfo.m_bRunEmbedded || cmdInfo.m_bRunAutomated) {
         // Started for embedding or automation, which this program does not serve: it ends at
@@ -73,15 +85,31 @@ BOOL CKexal32App::InitInstance() {
         m_bStartFailed = false;
         return FALSE;
     }
+    if (RunCommandLineMode(cmdInfo, *frame)) {
+        // The hidden main window goes as soon as the loop runs.
+        m_bStartFailed = false;
+        frame->PostMessage(WM_COMMAND, ID_KEXAL_END_COMMAND_LINE);
+        return TRUE;
+    }
     // No document at a start without a file.
     if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew)
         cmdInfo.m_nShellCommand = CCommandLineInfo::FileNothing;
     if (!ProcessShellCommand(cmdInfo)) return FALSE;
 
-    frame->ActivateFrame();
+    frame->ActivateFrame(SW_SHOWNORMAL);
     frame->UpdateWindow();
     m_bStartFailed = false;
     return TRUE;
+}
+
+bool CKexal32App::RunCommandLineMode(CKexalCommandLineInfo& info, CMainFrame& frame) {
+    if (info.m_bFirstRun) {
+        frame.m_bNoSavePlacement = 1;
+        FirstRunSetup();
+        SetEnvrt(info.m_nEnvMode, &frame);
+        return true;
+    }
+    return false;
 }
 
 int CKexal32App::ExitInstance() {
@@ -91,11 +119,7 @@ int CKexal32App::ExitInstance() {
         if (CDeviceType* type = GetDeviceTypeViaIndex(i)) type->DestroyDevice();
     if (CPhAppServe* serve = PhGetAppServe(); serve && serve->m_pApp == this)
         serve->m_pApp = nullptr;
-    return m_bStartFailed ? 1 : 0;
-}
-
-void CKexal32App::OnCardManager() {
-    ProcessCardManager();
+    return m_bStartFailed || m_bModeFailed ? 1 : 0;
 }
 
 CKexalDocTemplate* CKexal32App::GetTemplateViaType(int type) const {
@@ -126,4 +150,21 @@ void CKexal32App::AddDocTemplates() {
                                              type->m_nTypeId));
         type->InitDevice();
     }
+}
+
+void CKexal32App::FirstRunSetup() {
+    static constexpr const char* kGlobals = "Software\\JVQ Systems\\Kexal32\\Globals";
+    DWORD version = 0;
+    // No version yet marks a first installation.
+    if (!GetRegInt(PH_ROOT_MACHINE, kGlobals, "Program version", &version) || version == 0) {
+        const CString data = PhGetProfilePath(PH_PATH_DEFAULT_DATA);
+        PhWriteProfileString("Paths", "Default Export", data);
+        PhWriteProfileString("Paths", "Default Import", data);
+    }
+    const DWORD current = GetProgVersion();
+    RegisterInt(PH_ROOT_MACHINE, kGlobals, "Program version", &current);
+    // The next normal start opens maximized.
+    kexal::StoredPlacement first;
+    first.maxed = 1;
+    kexal::WriteStoredPlacement(*this, first);
 }

@@ -355,9 +355,9 @@ void CFrameWnd::OnDestroy() {
     CWinApp* app = AfxGetApp();
     if (app && app->m_pMainWnd == this) {
         app->m_pMainWnd = nullptr;
-        // Ends Run's loop (nothing when no loop runs). Not quit(): that asks every window to
-        // close first, this one included while it is going, and gives up when one stays.
-        QCoreApplication::exit(0);
+        // Ends Run's loop. Not quit(): that asks every window to close first, this one
+        // included while it is going, and gives up when one stays.
+        app->EndMessageLoop();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "framework/gui/PainterDC.h"
 #include "framework/gui/PrintDialog.h"
 #include "framework/gui/QtText.h"
+#include "framework/gui/WinApp.h"
 
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -84,7 +85,10 @@ BOOL fw::DoPreparePrinting(CPrintInfo* pInfo) {
     bool dialogChosePages = false;
     if (!pInfo->m_bHavePrinter) {
         const QPrinterInfo standard = QPrinterInfo::defaultPrinter();
-        if (!standard.isNull()) {
+        const CWinApp* app = AfxGetApp();
+        if (app && !app->GetPrinterName().IsEmpty()) {
+            pInfo->m_pPD->SetPrinterName(app->GetPrinterName());
+        } else if (!standard.isNull()) {
             pInfo->m_pPD->SetPrinterName(FromQString(standard.printerName()));
         } else if (!pInfo->m_bPreview) {
             if (pInfo->m_pPD->DoModal() != IDOK) return FALSE;

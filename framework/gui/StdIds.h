@@ -22,6 +22,7 @@ inline constexpr UINT ID_EDIT_CLEAR = 0xE120;
 inline constexpr UINT ID_EDIT_COPY = 0xE122;
 inline constexpr UINT ID_EDIT_CUT = 0xE123;
 inline constexpr UINT ID_EDIT_PASTE = 0xE125;
+inline constexpr UINT ID_EDIT_UNDO = 0xE12B;
 inline constexpr UINT ID_WINDOW_NEW = 0xE130;
 inline constexpr UINT ID_WINDOW_ARRANGE = 0xE131;
 inline constexpr UINT ID_WINDOW_CASCADE = 0xE132;

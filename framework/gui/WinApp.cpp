@@ -10,6 +10,7 @@
 #include "framework/gui/FileDialog.h"
 #include "framework/gui/FrameWnd.h"
 #include "framework/gui/MDIFrameWnd.h"
+#include "framework/gui/PrintDialog.h"
 #include "framework/gui/QtText.h"
 #include "framework/gui/RecentFileList.h"
 #include "framework/gui/StdIds.h"
@@ -119,7 +120,11 @@ int CWinApp::Run() {
         fw::FlushDestroyedWindows();
         return code;
     }
-    if (m_pMainWnd && m_pMainWnd->m_hWnd) QApplication::exec();
+    if (m_pMainWnd && m_pMainWnd->m_hWnd) {
+        m_bInMessageLoop = true;
+        QApplication::exec();
+        m_bInMessageLoop = false;
+    }
     const int code = ExitInstance();
     fw::FlushDestroyedWindows();
     return code;
@@ -132,6 +137,10 @@ BOOL CWinApp::OnIdle(LONG) {
     if (CFrameWnd* active = main->GetActiveFrame(); active && active != main)
         active->UpdateControlBars();
     return FALSE;
+}
+
+void CWinApp::EndMessageLoop() {
+    if (m_bInMessageLoop) QCoreApplication::exit(0);
 }
 
 void CWinApp::RequestIdle() {
@@ -410,6 +419,12 @@ void CWinApp::OnUpdateRecentFileMenu(CCmdUI* pCmdUI) {
         m_pRecentFileList->UpdateMenu(pCmdUI);
     else
         pCmdUI->Enable(FALSE);
+}
+
+void CWinApp::OnFilePrintSetup() {
+    CPrintDialog dialog(TRUE);
+    if (!m_strPrinterName.IsEmpty()) dialog.SetPrinterName(m_strPrinterName);
+    if (dialog.DoModal() == IDOK) m_strPrinterName = dialog.GetDeviceName();
 }
 
 void CWinApp::OnAppExit() {

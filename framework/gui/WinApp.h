@@ -98,12 +98,18 @@ public:
     void OnFileNew();
     void OnFileOpen();
     void OnAppExit();
+    // The printer set-up dialog: the printer chosen is the one printing starts with.
+    void OnFilePrintSetup();
+    CString GetPrinterName() const { return m_strPrinterName; }
     // A recent file opens through the templates; one that cannot be opened leaves the list.
     void OnOpenRecentFile(UINT nID);
     void OnUpdateRecentFileMenu(CCmdUI* pCmdUI);
 
     // Asks for an idle pass once the pending events are handled.
     void RequestIdle();
+    // Ends Run's message loop (nothing when it does not run: a loop told to end before it
+    // starts would end every later modal loop at once too).
+    void EndMessageLoop();
 
 protected:
     std::vector<std::unique_ptr<CDocTemplate>> m_templates;
@@ -111,8 +117,10 @@ protected:
     CString m_strRegistryKey;
     CString m_strNumericLocale; // LC_NUMERIC before this object set "C"
     FileNamePrompt m_prompt;
+    CString m_strPrinterName; // chosen in the printer set-up; empty: the system's default
     std::unique_ptr<QObject> m_idle;
     bool m_bIdlePending = false;
+    bool m_bInMessageLoop = false;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -307,7 +307,12 @@ BOOL CWnd::SetWindowPlacement(const WINDOWPLACEMENT* lpwndpl) {
         break;
     }
     m_hWnd->setWindowState(state);
-    if (lpwndpl->showCmd != static_cast<UINT>(SW_HIDE)) m_hWnd->show();
+    if (lpwndpl->showCmd == static_cast<UINT>(SW_HIDE)) return TRUE;
+    const QRect normal = m_hWnd->geometry();
+    m_hWnd->show();
+    // A platform may place a window that shows for the first time by its frame: the rectangle
+    // is the client area's.
+    if (state == Qt::WindowNoState && m_hWnd->geometry() != normal) m_hWnd->setGeometry(normal);
     return TRUE;
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+// CMainFrame: the program's main window: the MDI frame with toolbar 101, the status bar that the
+// kernel's progress sink writes into, and the object manager bar. Its placement is stored when it
+// goes and restored at its first activation, except in the command-line modes; command 1002
+// destroys it, which ends the program.
+
+#include "framework/gui/MDIFrameWnd.h"
+#include "framework/gui/StatusBar.h"
+#include "framework/gui/ToolBar.h"
+
+class CMainFrame : public CMDIFrameWnd {
+    DECLARE_DYNCREATE(CMainFrame)
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // The first activation shows the window as it was stored, not with the show command given.
+    void ActivateFrame(int nCmdShow = -1) override;
+
+    CStatusBar& StatusBar() { return m_wndStatusBar; }
+    CToolBar& ToolBar() { return m_wndToolBar; }
+
+    // Set by the command-line modes: the placement is not stored when the window goes.
+    int m_bNoSavePlacement = 0;
+
+protected:
+    int OnCreate(LPCREATESTRUCT lpcs) override;
+    void OnDestroy() override;
+    void OnEndCommandLine();
+    void OnUpdatePane(CCmdUI* pCmdUI);
+
+    CStatusBar m_wndStatusBar;
+    CToolBar m_wndToolBar;
+    int m_bFirstActivate = 1;
+
+    DECLARE_MESSAGE_MAP()
+};

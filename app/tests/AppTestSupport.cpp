@@ -1,0 +1,248 @@
+#include "AppTestSupport.h"
+
+#include "framework/gui/CmdUI.h"
+#include "framework/gui/View.h"
+#include "framework/gui/Wnd.h"
+#include "kernel/model/PhPanel.h"
+#include "kernel/model/PhScale.h"
+#include "kernel/model/PhValue.h"
+#include "kernel/records/KexalDoc.h"
+#include "kernel/records/SigTradaView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <clocale>
+#include <cstring>
+
+namespace apptest {
+
+namespace {
+
+// The types the next binding makes, and the ones it made.
+std::vector<std::function<CDeviceType*()>> g_makers;
+std::vector<CDeviceType*> g_types;
+
+void LoadTestTypes() {
+    for (const auto& make : g_makers) g_types.push_back(make());
+}
+void EndTestTypes() {
+    for (CDeviceType* type : g_types) {
+        RemoveDeviceType(type);
+        delete type;
+    }
+    g_types.clear();
+}
+constexpr BoundLibrary kTestLibrary[] = {{LoadTestTypes, EndTestTypes}};
+
+// Reports whether a command is enabled (a menu item's update pass).
+class CEnabledProbe final : public CCmdUI {
+public:
+    void Enable(BOOL bOn) override {
+        enabled = bOn != FALSE;
+        m_bEnableChanged = TRUE;
+    }
+    void SetCheck(int) override {}
+    void SetText(const char*) override {}
+    bool enabled = false;
+};
+
+} // namespace
+
+CTestDeviceType::CTestDeviceType(int32_t number, const CRuntimeClass* page, bool waveform) {
+    m_nTypeId = number;
+    m_nTemplateId = waveform ? IDR_WAVE_RECORD : IDR_TEST_RECORD;
+    m_pDocClass = waveform ? RUNTIME_CLASS(CSigTradaDoc) : RUNTIME_CLASS(CTimeTradaDoc);
+    if (waveform) m_pViewClass = RUNTIME_CLASS(CSigTradaView);
+    m_pSettingsPageClass = page;
+}
+
+std::unique_ptr<CPhEventSignal> MakeWaveform(DWORD count) {
+    auto signal = std::make_unique<CPhEventSignal>();
+    signal->AllocEmpty();
+    EXPECT_EQ(signal->CreateMem(1, count, 0), 1);
+    CPhValue* wave = signal->GetValue(0);
+    std::strcpy(wave->m_szName, "U1");
+    std::strcpy(wave->m_szClass, "Voltage");
+    wave->m_dwFlags = PH_VAL_SHOWN | PH_VAL_SELECTED;
+    wave->m_nScale = 0;
+    for (DWORD p = 0; p < count; ++p) wave->Set(p, (p % 100) < 50 ? 300.0f : -300.0f);
+    auto* scale = new CPhScale;
+    scale->InitNames("Voltage", "U", "V");
+    scale->m_dwFlags = PH_SCALE_SHOWN;
+    scale->m_fRangeMin = scale->m_fDispMin = -400.0f;
+    scale->m_fRangeMax = scale->m_fDispMax = 400.0f;
+    signal->AddScale(scale);
+    auto* panel = new CPhPanel;
+    panel->m_dwFlags = PH_PANEL_VISIBLE;
+    panel->m_nValIdx[panel->m_nValues++] = 0;
+    signal->AddPanel(panel);
+    signal->m_nShownPanels = 1;
+    signal->m_nShownIdx[0] = 0;
+    return signal;
+}
+
+std::unique_ptr<CPhTimeGraph> MakeTimeGraph(DWORD positions, int64_t step, int64_t start) {
+    auto graph = std::make_unique<CPhTimeGraph>();
+    graph->AllocEmpty();
+    graph->m_nStart = start;
+    graph->m_nStep = step;
+    auto* scale = new CPhScale;
+    scale->InitNames("Voltage", "U", "V");
+    scale->m_dwFlags = PH_SCALE_SHOWN;
+    scale->m_fRangeMin = scale->m_fDispMin = 0.0f;
+    scale->m_fRangeMax = scale->m_fDispMax = 500.0f;
+    graph->AddScale(scale);
+    auto* panel = new CPhPanel;
+    panel->m_dwFlags = PH_PANEL_VISIBLE;
+    std::strcpy(panel->m_szName, "U");
+    graph->AddPanel(panel);
+    graph->m_nShownPanels = 1;
+    graph->m_nShownIdx[0] = 0;
+    graph->m_dwCount = positions;
+    graph->m_dwFirst = 0;
+    graph->m_dwLast = positions ? positions - 1 : 0;
+    return graph;
+}
+
+CPhValue& AddGraphValue(CPhTimeGraph& graph, const char* name, const std::function<float(DWORD)>& f,
+                        bool selected) {
+    auto* value = new CPhValue;
+    value->m_dwFlags = PH_VAL_SHOWN | (selected ? PH_VAL_SELECTED : 0);
+    std::strncpy(value->m_szName, name, CPhValue::kNameSize - 1);
+    std::strncpy(value->m_szClass, "Voltage", CPhValue::kClassSize - 1);
+    std::strncpy(value->m_szUnit, "V", CPhValue::kUnitSize - 1);
+    value->m_nScale = 0;
+    EXPECT_EQ(value->AllocMem(graph.m_dwCount, 0, 0, 0, 0), 1);
+    for (DWORD p = 0; p < graph.m_dwCount; ++p) value->Set(p, f(p));
+    const int index = graph.AddValue(value);
+    if (CPhPanel* panel = graph.GetPanel(0); panel && panel->m_nValues < CPhPanel::kMaxValues)
+        panel->m_nValIdx[panel->m_nValues++] = index;
+    return *value;
+}
+
+void ProgramCase::SetUp() {
+    fw::test::ClearDeviceTypes();
+    setenv("XDG_RUNTIME_DIR", m_runtime.Path().c_str(), 1);
+    m_numeric = std::setlocale(LC_NUMERIC, nullptr);
+}
+
+void ProgramCase::TearDown() {
+    if (m_app) {
+        if (m_app->m_pMainWnd) Close();
+        m_app.reset();
+    }
+    m_binding.reset();
+    g_makers.clear();
+    fw::test::ClearDeviceTypes();
+    std::setlocale(LC_NUMERIC, m_numeric.c_str());
+}
+
+bool ProgramCase::Start(std::vector<CString> arguments,
+                        std::vector<std::function<CDeviceType*()>> types) {
+    m_app = std::make_unique<CKexal32App>();
+    m_app->m_arguments = std::move(arguments);
+    g_makers = std::move(types);
+    m_binding = std::make_unique<LibraryBinding>(kTestLibrary);
+    const BOOL started = m_app->InitInstance();
+    Settle();
+    return started != FALSE;
+}
+
+int ProgramCase::Close() {
+    if (CWnd* main = m_app->m_pMainWnd) main->SendMessage(WM_CLOSE);
+    fw::FlushDestroyedWindows();
+    return m_app->ExitInstance();
+}
+
+int ProgramCase::Run(std::vector<CString> arguments, const std::function<void()>& whileRunning) {
+    g_makers.clear();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    QTimer watch;
+    watch.setInterval(10);
+    bool ran = false;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        CWnd* main = AfxGetMainWnd();
+        const bool visible = main && main->m_hWnd && main->m_hWnd->isVisible();
+        if (!visible && std::chrono::steady_clock::now() < deadline) return;
+        watch.stop();
+        if (visible && !ran) {
+            ran = true;
+            whileRunning();
+        }
+        if (CWnd* still = AfxGetMainWnd()) still->SendMessage(WM_CLOSE);
+    });
+    watch.start();
+    auto app = std::make_unique<CKexal32App>();
+    app->m_arguments = std::move(arguments);
+    LibraryBinding binding(kTestLibrary);
+    const int code = app->Run();
+    app.reset();
+    binding.Unbind();
+    return code;
+}
+
+CMainFrame* ProgramCase::Main() const {
+    return m_app ? dynamic_cast<CMainFrame*>(m_app->m_pMainWnd) : nullptr;
+}
+
+BOOL ProgramCase::Command(UINT id) {
+    CMainFrame* main = Main();
+    if (!main) return FALSE;
+    main->SendMessage(WM_COMMAND, id);
+    Settle();
+    return TRUE;
+}
+
+bool ProgramCase::IsEnabled(UINT id) {
+    CMainFrame* main = Main();
+    if (!main) return false;
+    CEnabledProbe probe;
+    probe.m_nID = id;
+    probe.DoUpdate(main, TRUE);
+    return probe.enabled;
+}
+
+void ProgramCase::Settle() {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 30) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    fw::FlushDestroyedWindows();
+}
+
+CTimeTradaDoc* ProgramCase::OpenRecord(std::unique_ptr<CPhTimeGraph> graph, const char* nodePath,
+                                       int deviceIndex) {
+    CKexalDocTemplate* tmpl = m_app->GetTemplateViaType(kTestType);
+    EXPECT_NE(tmpl, nullptr);
+    if (!tmpl) return nullptr;
+    auto* doc = static_cast<CTimeTradaDoc*>(tmpl->CreateNewDocument());
+    doc->m_pTimeGraph = graph.release();
+    doc->m_strNodePath = nodePath;
+    doc->m_nRecordNum = deviceIndex;
+    EXPECT_EQ(CKexalDoc::CreateDocFrame(tmpl, doc), 1);
+    Settle();
+    return doc;
+}
+
+CSigTradaDoc* ProgramCase::OpenWaveform(std::unique_ptr<CPhEventSignal> signal,
+                                        const char* nodePath) {
+    CKexalDocTemplate* tmpl = m_app->GetTemplateViaType(kWaveType);
+    EXPECT_NE(tmpl, nullptr);
+    if (!tmpl) return nullptr;
+    auto* doc = static_cast<CSigTradaDoc*>(tmpl->CreateNewDocument());
+    doc->m_pSignal = signal.release();
+    doc->m_strNodePath = nodePath;
+    EXPECT_EQ(CKexalDoc::CreateDocFrame(tmpl, doc), 1);
+    Settle();
+    return doc;
+}
+
+CView* ProgramCase::FirstView(CDocument& doc) {
+    const auto views = doc.Views();
+    return views.empty() ? nullptr : views.front();
+}
+
+} // namespace apptest
