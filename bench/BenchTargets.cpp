@@ -91,6 +91,8 @@ const std::vector<Target>& Targets() {
          "16 KB received, line time"},
         {"BM_ReceiveYearByDays/iterations:2/real_time", "BM_StoreYearDays/iterations:2/real_time",
          TimeRatioAtMost, 1.5, "a year received into days"},
+        {"BM_SetEmesToTree", "BM_TreeInsertPlain", TimeRatioAtMost, 1.5,
+         "object tree of 10,000 entries"},
     };
     return targets;
 }

@@ -40,7 +40,10 @@
 #include "kernel/records/TradaFrame.h"
 #include "kernel/records/TraseDlg.h"
 #include "kernel/records/TraseDoc.h"
+#include "kernel/records/NewObjectDlg.h"
+#include "kernel/records/ObjectIcons.h"
 #include "kernel/records/ZuviDoc.h"
+#include "kernel/records/ZuviView.h"
 #include "kernel/view/FazorWnd.h"
 #include "kernel/model/legacy/GrPanel.h"
 #include "kernel/model/legacy/Graph.h"
@@ -126,6 +129,9 @@ void RegisterKexbaseResources() {
     module.AddStrings(HwPalmInfoStrings());
     module.AddStrings(EmeItemStrings());
     module.AddStrings(ZuviDocStrings());
+    module.AddStrings(ZuviEditStrings());
+    AddNewObjectTemplates(module);
+    AddObjectIcons(module);
     module.AddStrings(DeviceTypeStrings());
     AddSetDevModeTemplate(module);
     AddTradaPoznTemplate(module);
@@ -210,6 +216,7 @@ void RegisterKexbaseClasses() {
         RUNTIME_CLASS(CEventFrame),
         RUNTIME_CLASS(CReportFrame),
         RUNTIME_CLASS(CZuviDoc),
+        RUNTIME_CLASS(CZuviView),
     });
 }
 
@@ -247,11 +254,11 @@ void KexbaseStart() {
         PhSetModlMsg(g_ownModlMsg);
     }
     InitPhEnvironment();
-    // InitPfFile (the clipboard format of object entries) joins here.
+    InitPfFile();
 }
 
 void KexbaseEnd() {
-    // ReleasePfFile joins here.
+    ReleasePfFile();
     ReleasePhEnvironment();
     PhSetModlMsg(nullptr);
     delete g_ownModlMsg;

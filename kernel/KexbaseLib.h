@@ -7,7 +7,8 @@
 inline constexpr const char* kKexbaseModule = "Kexbase";
 
 // Start: the kernel's resources and classes join the chain, its application-service object
-// and its status-bar sink become current, and the environment is loaded (InitPhEnvironment).
+// and its status-bar sink become current, the environment is loaded (InitPhEnvironment) and the
+// clipboard format of object entries registered (InitPfFile).
 // A second start makes no second sink or service object.
 void KexbaseStart();
 // End, in reverse: the environment is released, the kernel's own sink and application-service

@@ -4,6 +4,7 @@
 // control over later is the one that is notified and asked to draw.
 
 #include "framework/core/WinTypes.h"
+#include "framework/gui/CmdTarget.h"
 
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -84,20 +85,36 @@ private:
     bool variable_;
 };
 
-// The tree: notifies its owner of selection changes before they take effect (TVN_SELCHANGING).
+// The tree: notifies its owner of selection changes before they take effect (TVN_SELCHANGING),
+// of clicks on check boxes (TVN_ITEMCHANGED), right and double clicks and of expanding.
 class TreeWidget final : public QTreeWidget {
 public:
     explicit TreeWidget(QWidget* parent);
     // The selection the control reports (follows the current item once a change is allowed).
     QTreeWidgetItem* selected = nullptr;
-    // While set, changes of the current item send no notifications.
+    // While set, changes of the current item, of check boxes and of expanding send no
+    // notifications.
     int quiet = 0;
     UINT nextAction = 0; // TVC_ of the change under way
+
+    // Where a point of the viewport lies on the item there (TVHT_ flags).
+    UINT HitFlags(QTreeWidgetItem* item, const QPoint& viewportPos) const;
+    // A notification to the control's owner; its result.
+    LRESULT Notify(NMHDR& header, UINT code);
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void CheckChanged(QTreeWidgetItem* item);
+    void ExpandChanged(QTreeWidgetItem* item, UINT action);
+    bool boxPressed_ = false;   // the left button went down on a check box
+    bool rightPressed_ = false; // the right button went down on the tree
 };
 
 } // namespace fw

@@ -99,6 +99,15 @@ void NotifyParent(CWnd* control, WORD code) {
     owner->SendMessage(WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
 }
 
+LRESULT NotifyOwner(CWnd* control, NMHDR& header, UINT code) {
+    CWnd* owner = ControlOwner(control);
+    header.hwndFrom = control;
+    header.idFrom = control ? static_cast<std::uintptr_t>(control->GetDlgCtrlID()) : 0;
+    header.code = code;
+    if (!owner) return 0;
+    return owner->SendMessage(WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+}
+
 BOOL AttachControl(CWnd& control, QWidget* widget, DWORD style, const RECT& rect, UINT nID) {
     SetControlStyle(widget, style);
     // A hidden control keeps its place, as on the platform: the layout does not close up.

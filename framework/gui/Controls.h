@@ -71,6 +71,11 @@ inline constexpr WORD EN_MAXTEXT = 0x0501;
 inline constexpr WORD EN_HSCROLL = 0x0601;
 inline constexpr WORD EN_VSCROLL = 0x0602;
 
+// Notifications every common control (tree, list) sends as WM_NOTIFY with an NMHDR first.
+inline constexpr UINT NM_CLICK = static_cast<UINT>(-2);
+inline constexpr UINT NM_DBLCLK = static_cast<UINT>(-3);
+inline constexpr UINT NM_RCLICK = static_cast<UINT>(-5);
+
 // Message-map entries of the controls' notifications.
 #define ON_BN_CLICKED(id, fn) ON_CONTROL(BN_CLICKED, id, fn)
 #define ON_BN_DOUBLECLICKED(id, fn) ON_CONTROL(BN_DOUBLECLICKED, id, fn)
@@ -152,6 +157,9 @@ public:
 namespace fw {
 // Sends a control's notification to the window above it (WM_COMMAND).
 void NotifyParent(CWnd* control, WORD code);
+// Sends a common control's notification to the window above it (WM_NOTIFY): fills the header's
+// sender, id and code; the owner's result (0 when there is no owner).
+LRESULT NotifyOwner(CWnd* control, NMHDR& header, UINT code);
 // The window a control reports to: the nearest window above its widget.
 CWnd* ControlOwner(const CWnd* control);
 // A control's style as it was created (kept on its widget).

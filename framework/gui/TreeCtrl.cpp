@@ -1,11 +1,15 @@
 #include "framework/gui/TreeCtrl.h"
 
 #include "framework/gui/ControlWidgets.h"
+#include "framework/gui/InputState.h"
 #include "framework/gui/QtText.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 
@@ -15,6 +19,7 @@ namespace {
 
 constexpr int kImageRole = fw::kItemDataRole + 10;
 constexpr int kSelectedImageRole = fw::kItemDataRole + 11;
+constexpr int kStateImageRole = fw::kItemDataRole + 12;
 constexpr const char* kImageListProperty = "fwImageList";
 
 QTreeWidgetItem* ItemOf(HTREEITEM h) {
@@ -56,6 +61,23 @@ TVITEM ItemInfo(QTreeWidgetItem* item) {
     return info;
 }
 
+UINT StateImageOf(const QTreeWidgetItem* item) {
+    return item->data(0, kStateImageRole).toUInt();
+}
+
+// The state image as a check box: none for 0, empty for 1, checked from 2 on. The image is set
+// before the box, so that the change the box makes is known as the program's own.
+void ApplyStateImage(QTreeWidgetItem* item, UINT index) {
+    item->setData(0, kStateImageRole, index);
+    if (index == 0) {
+        item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+        item->setData(0, Qt::CheckStateRole, QVariant());
+    } else {
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(0, index >= 2 ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
 bool IsWithin(QTreeWidgetItem* item, QTreeWidgetItem* ancestor) {
     for (; item; item = item->parent())
         if (item == ancestor) return true;
@@ -70,6 +92,77 @@ TreeWidget::TreeWidget(QWidget* parent) : QTreeWidget(parent) {
     setColumnCount(1);
     header()->hide();
     setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(this, &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem* item, int) { CheckChanged(item); });
+    connect(this, &QTreeWidget::itemExpanded, this,
+            [this](QTreeWidgetItem* item) { ExpandChanged(item, TVE_EXPAND); });
+    connect(this, &QTreeWidget::itemCollapsed, this,
+            [this](QTreeWidgetItem* item) { ExpandChanged(item, TVE_COLLAPSE); });
+}
+
+LRESULT TreeWidget::Notify(NMHDR& header, UINT code) {
+    return NotifyOwner(CWnd::FromHandle(this), header, code);
+}
+
+UINT TreeWidget::HitFlags(QTreeWidgetItem* item, const QPoint& pos) const {
+    if (!item) return TVHT_NOWHERE;
+    const QModelIndex index = indexFromItem(item);
+    QStyleOptionViewItem opt;
+    initViewItemOption(&opt);
+    opt.rect = visualRect(index);
+    opt.index = index;
+    opt.text = item->text(0);
+    opt.features |= QStyleOptionViewItem::HasDisplay;
+    if (!item->icon(0).isNull()) {
+        opt.features |= QStyleOptionViewItem::HasDecoration;
+        opt.icon = item->icon(0);
+        opt.decorationSize = iconSize();
+    }
+    const bool box = StateImageOf(item) != 0;
+    if (box) {
+        opt.features |= QStyleOptionViewItem::HasCheckIndicator;
+        opt.checkState = item->checkState(0);
+    }
+    // From the left: the indent, the box, the icon, the text, the space right of it; the
+    // margins before a part count as that part.
+    if (pos.x() < opt.rect.left()) return TVHT_ONITEMINDENT;
+    const QStyle* st = style();
+    if (box &&
+        pos.x() <= st->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, this).right()) {
+        return TVHT_ONITEMSTATEICON;
+    }
+    if ((opt.features & QStyleOptionViewItem::HasDecoration) &&
+        pos.x() <= st->subElementRect(QStyle::SE_ItemViewItemDecoration, &opt, this).right()) {
+        return TVHT_ONITEMICON;
+    }
+    const QRect text = st->subElementRect(QStyle::SE_ItemViewItemText, &opt, this);
+    const int textEnd = text.left() + fontMetrics().horizontalAdvance(opt.text) + 6;
+    return pos.x() <= textEnd ? TVHT_ONITEMLABEL : TVHT_ONITEMRIGHT;
+}
+
+void TreeWidget::CheckChanged(QTreeWidgetItem* item) {
+    const UINT old = StateImageOf(item);
+    if (quiet || old == 0) return;
+    const UINT now = item->checkState(0) == Qt::Checked ? 2 : 1;
+    if ((old >= 2) == (now == 2)) return; // the program's own change, or none
+    item->setData(0, kStateImageRole, now);
+    NMTVITEMCHANGE nm;
+    nm.hItem = HandleOf(item);
+    nm.uStateNew = INDEXTOSTATEIMAGEMASK(now);
+    nm.uStateOld = INDEXTOSTATEIMAGEMASK(old);
+    nm.lParam = static_cast<LPARAM>(item->data(0, fw::kItemDataRole).toULongLong());
+    Notify(nm.hdr, TVN_ITEMCHANGED);
+}
+
+void TreeWidget::ExpandChanged(QTreeWidgetItem* item, UINT action) {
+    if (quiet) return;
+    NMTREEVIEW nm;
+    nm.action = action;
+    nm.itemNew = ItemInfo(item);
+    nm.itemNew.mask |= TVIF_STATE;
+    nm.itemNew.state = item->isExpanded() ? TVIS_EXPANDED : 0;
+    nm.itemNew.stateMask = TVIS_EXPANDED;
+    Notify(nm.hdr, TVN_ITEMEXPANDED);
 }
 
 void TreeWidget::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
@@ -105,12 +198,84 @@ void TreeWidget::currentChanged(const QModelIndex& current, const QModelIndex& p
 }
 
 void TreeWidget::mousePressEvent(QMouseEvent* event) {
+    InputEventScope scope(event);
+    boxPressed_ = false;
+    rightPressed_ = false;
+    const QPoint pos = event->position().toPoint();
+    QTreeWidgetItem* item = itemAt(pos);
+    if (event->button() == Qt::RightButton) {
+        // The selection stays; the click is told on the release.
+        rightPressed_ = true;
+        setFocus(Qt::MouseFocusReason);
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::LeftButton && item && HitFlags(item, pos) == TVHT_ONITEMSTATEICON) {
+        boxPressed_ = true;
+        setFocus(Qt::MouseFocusReason);
+        item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        event->accept();
+        return;
+    }
     nextAction = TVC_BYMOUSE;
     QTreeWidget::mousePressEvent(event);
     nextAction = TVC_UNKNOWN;
 }
 
+void TreeWidget::mouseReleaseEvent(QMouseEvent* event) {
+    InputEventScope scope(event);
+    if (event->button() == Qt::RightButton && rightPressed_) {
+        rightPressed_ = false;
+        event->accept();
+        NMHDR nm;
+        Notify(nm, NM_RCLICK);
+        return;
+    }
+    if (event->button() == Qt::LeftButton && boxPressed_) {
+        boxPressed_ = false;
+        event->accept();
+        return;
+    }
+    QTreeWidget::mouseReleaseEvent(event);
+}
+
+void TreeWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    InputEventScope scope(event);
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    const QPoint pos = event->position().toPoint();
+    QTreeWidgetItem* item = itemAt(pos);
+    if (item && HitFlags(item, pos) == TVHT_ONITEMSTATEICON) {
+        // The second click of the pair toggles the box again.
+        boxPressed_ = true;
+        item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        event->accept();
+        return;
+    }
+    // A handler that takes the double click (non-zero) keeps the item from expanding.
+    const QPointer<TreeWidget> self(this);
+    NMHDR nm;
+    const LRESULT taken = Notify(nm, NM_DBLCLK);
+    if (!self) return;
+    if (taken) {
+        event->accept();
+        return;
+    }
+    QTreeWidget::mouseDoubleClickEvent(event);
+}
+
+void TreeWidget::focusInEvent(QFocusEvent* event) {
+    // The focus alone selects nothing (the view would make its first item current).
+    ++quiet;
+    QTreeWidget::focusInEvent(event);
+    if (currentItem() != selected) setCurrentItem(selected);
+    --quiet;
+}
+
 void TreeWidget::keyPressEvent(QKeyEvent* event) {
+    InputEventScope scope(event);
     nextAction = TVC_BYKEYBOARD;
     QTreeWidget::keyPressEvent(event);
     nextAction = TVC_UNKNOWN;
@@ -127,6 +292,21 @@ BOOL CTreeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
     tree->setRootIsDecorated((dwStyle & TVS_LINESATROOT) != 0);
     m_dwStyle = dwStyle;
     return fw::AttachControl(*this, tree, dwStyle, rect, nID);
+}
+
+BOOL CTreeCtrl::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
+    const bool boxes = (m_dwStyle & TVS_CHECKBOXES) != 0;
+    const BOOL changed = CWnd::ModifyStyle(dwRemove, dwAdd, nFlags);
+    fw::TreeWidget* tree = TreeOf(m_hWnd);
+    if (!tree) return changed;
+    tree->setRootIsDecorated((m_dwStyle & TVS_LINESATROOT) != 0);
+    if (!boxes && (m_dwStyle & TVS_CHECKBOXES)) {
+        ++tree->quiet;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if (StateImageOf(*it) == 0) ApplyStateImage(*it, 1);
+        --tree->quiet;
+    }
+    return changed;
 }
 
 CImageList* CTreeCtrl::SetImageList(CImageList* pImageList, int) {
@@ -187,6 +367,7 @@ HTREEITEM CTreeCtrl::InsertItem(UINT nMask, const char* lpszItem, int nImage, in
                   : (nMask & TVIF_IMAGE)       ? nImage
                                                : 0);
     ++tree->quiet;
+    if (m_dwStyle & TVS_CHECKBOXES) ApplyStateImage(item, 1);
     if (parent)
         parent->insertChild(place, item);
     else
@@ -276,19 +457,35 @@ UINT CTreeCtrl::GetItemState(HTREEITEM hItem, UINT nStateMask) const {
     if (item->font(0).bold()) state |= TVIS_BOLD;
     if (item->isExpanded()) state |= TVIS_EXPANDED;
     if (item == tree->selected) state |= TVIS_SELECTED;
+    state |= INDEXTOSTATEIMAGEMASK(StateImageOf(item) & 0xF);
     return state & nStateMask;
 }
 
 BOOL CTreeCtrl::SetItemState(HTREEITEM hItem, UINT nState, UINT nStateMask) {
-    if (!hItem || IsSpecial(hItem)) return FALSE;
+    fw::TreeWidget* tree = TreeOf(m_hWnd);
+    if (!tree || !hItem || IsSpecial(hItem)) return FALSE;
     QTreeWidgetItem* item = ItemOf(hItem);
+    ++tree->quiet;
     if (nStateMask & TVIS_BOLD) {
         QFont font = item->font(0);
         font.setBold((nState & TVIS_BOLD) != 0);
         item->setFont(0, font);
     }
     if (nStateMask & TVIS_EXPANDED) item->setExpanded((nState & TVIS_EXPANDED) != 0);
+    if (nStateMask & TVIS_STATEIMAGEMASK) {
+        const UINT index = (nState & TVIS_STATEIMAGEMASK) >> 12;
+        if (index != StateImageOf(item)) ApplyStateImage(item, index);
+    }
+    --tree->quiet;
     return TRUE;
+}
+
+BOOL CTreeCtrl::GetCheck(HTREEITEM hItem) const {
+    return (GetItemState(hItem, TVIS_STATEIMAGEMASK) >> 12) >= 2;
+}
+
+BOOL CTreeCtrl::SetCheck(HTREEITEM hItem, BOOL fCheck) {
+    return SetItemState(hItem, INDEXTOSTATEIMAGEMASK(fCheck ? 2 : 1), TVIS_STATEIMAGEMASK);
 }
 
 HTREEITEM CTreeCtrl::GetRootItem() const {
@@ -365,21 +562,26 @@ BOOL CTreeCtrl::SelectItem(HTREEITEM hItem) {
 }
 
 BOOL CTreeCtrl::Expand(HTREEITEM hItem, UINT nCode) {
-    if (!hItem || IsSpecial(hItem)) return FALSE;
+    fw::TreeWidget* tree = TreeOf(m_hWnd);
+    if (!tree || !hItem || IsSpecial(hItem)) return FALSE;
     QTreeWidgetItem* item = ItemOf(hItem);
+    bool expand = false;
     switch (nCode & 0x3) {
     case TVE_EXPAND:
-        item->setExpanded(true);
+        expand = true;
         break;
     case TVE_COLLAPSE:
-        item->setExpanded(false);
+        expand = false;
         break;
     case TVE_TOGGLE:
-        item->setExpanded(!item->isExpanded());
+        expand = !item->isExpanded();
         break;
     default:
         return FALSE;
     }
+    ++tree->quiet;
+    item->setExpanded(expand);
+    --tree->quiet;
     return TRUE;
 }
 
@@ -388,4 +590,14 @@ BOOL CTreeCtrl::EnsureVisible(HTREEITEM hItem) {
     if (!tree || !hItem || IsSpecial(hItem)) return FALSE;
     tree->scrollToItem(ItemOf(hItem));
     return TRUE;
+}
+
+HTREEITEM CTreeCtrl::HitTest(CPoint pt, UINT* pFlags) const {
+    fw::TreeWidget* tree = TreeOf(m_hWnd);
+    if (pFlags) *pFlags = TVHT_NOWHERE;
+    if (!tree) return nullptr;
+    const QPoint at = tree->viewport()->mapFrom(tree, QPoint(pt.x, pt.y));
+    QTreeWidgetItem* item = tree->viewport()->rect().contains(at) ? tree->itemAt(at) : nullptr;
+    if (pFlags) *pFlags = tree->HitFlags(item, at);
+    return HandleOf(item);
 }

@@ -50,6 +50,13 @@ public:
     void DetachManagerDoc() { m_pManagerDoc = nullptr; }
     CKexalDoc* GetManagerDoc() const { return m_pManagerDoc; }
     CPhReportDoc* GetReportDoc() const { return m_pReportDoc; }
+    // Lets the document write into another document's report for a while (the summary report of
+    // an object); gives the report it had.
+    CPhReportDoc* LendReportDoc(CPhReportDoc* pReport) {
+        CPhReportDoc* previous = m_pReportDoc;
+        m_pReportDoc = pReport;
+        return previous;
+    }
 
     // The document-type number of the document's template; 0 without a template.
     int32_t GetDocType() const;

@@ -15,11 +15,16 @@
 inline constexpr unsigned ID_ZUVI_OPEN_TRADOC = 48074;
 inline constexpr unsigned ID_ZUVI_DELETE_TRADOC = 48075;
 inline constexpr unsigned ID_ZUVI_ADD_DIR = 48076;
+inline constexpr unsigned ID_ZUVI_EVENTS_REPORT = 48077; // the main program's menu only
 inline constexpr unsigned ID_ZUVI_TRSET_MODEM = 48078;
 inline constexpr unsigned ID_ZUVI_NEW_DEVICE_AUTO = 48129;
+// One command per device type, by table index; the range serves the first 16 types.
+inline constexpr unsigned ID_ZUVI_NEW_DEVICE_FIRST = 48130;
+inline constexpr unsigned ID_ZUVI_NEW_DEVICE_LAST = 48145;
 inline constexpr unsigned ID_ZUVI_TRSET_INSTALL = 48146;
 inline constexpr unsigned ID_ZUVI_RECEIVE_PROFILE = 48147;
 inline constexpr unsigned ID_ZUVI_RECEIVE_DATA = 48165;
+inline constexpr unsigned ID_ZUVI_SET_DEVICE_MODE = 48168; // the main program's menu only
 
 // Submenus of menu 20001 (the variant template is DEVTYPE_MENU_SUBMENU).
 inline constexpr int ZUVI_MENU_DEVICES = 0;

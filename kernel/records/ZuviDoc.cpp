@@ -22,15 +22,6 @@
 
 IMPLEMENT_SERIAL(CZuviDoc, CKexalDoc, 0)
 
-BEGIN_MESSAGE_MAP(CZuviDoc, CKexalDoc)
-// The object file is written by every operation at once: there is nothing to save, and a save
-// through the framework would write an empty file.
-ON_COMMAND(ID_FILE_SAVE, OnFileSaveNothing)
-ON_COMMAND(ID_FILE_SAVE_AS, OnFileSaveNothing)
-ON_UPDATE_COMMAND_UI(ID_FILE_SAVE, OnUpdateFileSave)
-ON_UPDATE_COMMAND_UI(ID_FILE_SAVE_AS, OnUpdateFileSave)
-END_MESSAGE_MAP()
-
 namespace {
 
 const fw::StringResource kStrings[] = {

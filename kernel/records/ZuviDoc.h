@@ -23,16 +23,22 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
+#include <span>
 #include <vector>
 
 class CHwInfo;
+class COleDataObject;
+class COleDataSource;
 class CKexalDocTemplate;
 class CObArray;
 class CPhModlMsg;
 class CTradaDoc;
 class CTraseDoc;
 class IZuviTreeCtrl;
+struct DTSPOL;
 
 // Messages of the object document.
 inline constexpr unsigned IDS_ZUVI_CANNOT_CREATE = 22180; // "New object|Cannot create new object."
@@ -43,6 +49,17 @@ inline constexpr unsigned IDS_ZUVI_CHANGED_ELSEWHERE = 22264;
 inline constexpr unsigned IDS_ZUVI_NO_NEW_RECORDS = 22228; // "Communication|No new records ..."
 inline constexpr unsigned IDS_ZUVI_NOT_ADDED = 22265;      // the received data not taken in
 inline constexpr unsigned IDS_ZUVI_RECEIVE_FAILED = 22266; // "Communication|%s"
+// Messages of the object window's commands.
+inline constexpr unsigned IDS_ZUVI_OVERWRITE = 22181;  // "New object|Object exits. ..."
+inline constexpr unsigned IDS_ZUVI_DELETE_ASK = 22195; // "Object|Delete selected items?"
+inline constexpr unsigned IDS_ZUVI_INSTALL_COM_ONLY = 22216;
+inline constexpr unsigned IDS_ZUVI_REPORT_NAME = 23000; // "Object name:@"
+inline constexpr unsigned IDS_ZUVI_FILE_ERROR = 22280;  // "Object|%s"
+
+// The clipboard format of object entries ("MEFIDOC"), registered at the library's start.
+int InitPfFile();
+void ReleasePfFile();
+UINT GetZuviClip();
 
 class CZuviDoc : public CKexalDoc {
     DECLARE_SERIAL(CZuviDoc)
@@ -83,8 +100,9 @@ public:
     // Removes the marked entries (not the groups) from the list and the tree.
     void DeleteEmeItems();
     // Marking, removing the blocks, removing the entries and writing the list as one operation:
-    // 1, or 0 when the file could not be changed (nothing changed then).
-    int DeleteSelectedItems();
+    // 1, or 0 when the file could not be changed (nothing changed then; *pError tells why
+    // unless the user was told already).
+    int DeleteSelectedItems(CString* pError = nullptr);
 
     // An empty record document for a record entry through its device type's template (the
     // entry links it); the template, or null.
@@ -109,6 +127,51 @@ public:
     int OnDefaultName(CString& name, int kind) override;
     // The tree of the document's first view, or null.
     IZuviTreeCtrl* GetTreeCtrl() const;
+
+    // ---- new objects, entries and their settings (the object window's commands) ----
+    // The new-object step: the node path set by the caller is cut at its first "."; the dialog
+    // shows its last part as object number; OK makes the file folder + typed number (asking
+    // first when that file exists). FALSE when cancelled, refused or not written.
+    BOOL OnNewDocument() override;
+    // A new object file for the node path set by the caller from a record of the network
+    // register (a network's record fills the start of the station's form); a station's
+    // transformers become its transformer list. FALSE when refused or not written.
+    BOOL NewDocumentViaKorvu(const DTSPOL& record);
+    // Remembers a device type for the next new device and shows its variant menu: nNumber is
+    // the type id (bViaType set) or a command 48130 + table index.
+    void NewDeviceViaType(int nNumber, int bViaType);
+    // The settings dialog of the entry's open settings document; Save fills the entry from it.
+    // In every case the entry's tree item shows its display text. The dialog's result.
+    int EditTracSettings(CEmeItem* pItem);
+    // The installation dialog; the entry is filled from the document whatever its result.
+    int EditTracInstalls(CEmeItem* pItem);
+    // A heading from the heading dialog below the first selected entry (or the first entry);
+    // 1, or 0 when cancelled or not written.
+    int AddTracLabel();
+    // 1 when an entry is selected (with bData set: one with a data block).
+    int IsAnySelected(int bData) const;
+    // The selection from the object view's check boxes.
+    void SelectEmesFromTree();
+    // Opens the first selected entry (the open command, a double click): a record in its window;
+    // a device's settings in their dialog, Save writing them back.
+    int OpenSelectedEntry();
+
+    // ---- the clipboard ----
+    // The "MEFIDOC" bytes of the selected entries with a data block, read under the file's
+    // shared lock; nothing when there is none or the file cannot be read (*pError tells why).
+    std::optional<std::vector<uint8_t>> SelectedToMem(CString* pError = nullptr);
+    std::unique_ptr<COleDataSource> SelectedToOle(CString* pError = nullptr);
+    // Pastes the items of "MEFIDOC" bytes below the entry at index nParent: their blocks go,
+    // unchanged, where the entry list was, then the list and the head, all under the rollback
+    // file. 1, or 0 when no item holds together, the parent is not there or the file cannot be
+    // written (*pError tells why; nothing is changed then).
+    int AppendFromMem(std::span<const uint8_t> bytes, int nParent, CString* pError = nullptr);
+    int AppendFromOle(COleDataObject* pData, int nParent, CString* pError = nullptr);
+    // Takes the entries (depths set) into the list after the parent's subtree, in their order,
+    // and into the view's tree, each below the nearest entry before it of smaller depth; 1.
+    int AddNewEmeItem(std::vector<std::unique_ptr<CEmeItem>> items, int nParent);
+    // The summary report: each record of a type with an event report writes its part.
+    void OnCreateReport(int kind, void* param) override;
 
     // The object's reception modes of a device type; the type id and all modes 0 when the file
     // cannot be read or has no place for it. 1.
@@ -166,6 +229,36 @@ protected:
     void OnUpdateFileSave(CCmdUI* pCmdUI);
     void OnFileSaveNothing();
 
+    // The connection the automatic new device identifies its recorder on (owned by the caller):
+    // the system's default way.
+    virtual CHwInfo* CreateAutoConnection();
+
+    // The commands of the object window and their update handlers.
+    void OnOpenTradoc();
+    void OnDeleteTradoc();
+    void OnAddDir();
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+    void OnNewDeviceAuto();
+    void OnNewDevice(UINT nID);
+    void OnNewDeviceViaDevType(UINT nID);
+    void OnDirectReceiveData();
+    void OnDirectReceiveProfile();
+    void OnTrsetInstall();
+    void OnTrsetModem();
+    void OnEventsReport();
+    void OnSetDeviceMode();
+    void OnUpdateEditCut(CCmdUI* pCmdUI);
+    void OnUpdateAddDir(CCmdUI* pCmdUI);
+    void OnUpdateEditPaste(CCmdUI* pCmdUI);
+    void SetDeviceMenus(CCmdUI* pCmdUI);
+    void OnUpdateReceiveData(CCmdUI* pCmdUI);
+    void OnUpdateReceiveProfile(CCmdUI* pCmdUI);
+    void OnUpdateTrsetInstall(CCmdUI* pCmdUI);
+    void OnUpdateTrsetModem(CCmdUI* pCmdUI);
+    void OnUpdateEventsReport(CCmdUI* pCmdUI);
+
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -202,6 +295,14 @@ private:
     void FinishCopy(kex::CObjectFile& file, kex::CObjectCopy& copy, EMEDOCHDR& head, uint64_t end,
                     const std::vector<uint8_t>& list);
     bool LoadBlock(CEmeItem& item, CKexalDoc& doc);
+    // The new device of the entry's open settings document: its dialog, then stored (Save) or
+    // received from (Receive data); the document goes in every case.
+    void RunNewDevice(CEmeItem* pItem);
+    // The first selected entry when it is a device with a data block, else null.
+    CEmeItem* SelectedDevice() const;
+    void FillFromSettings(CEmeItem& item);
+    void ShowFileError(const CString& text);
+    int CreateAndAsk(const void* pExtra, int nExtraSize);
 
     CObArray* m_pEmeArr;
     EMEDOCHDR m_hdr;
@@ -215,3 +316,5 @@ private:
 
 // The object document's strings (UTF-8).
 std::span<const fw::StringResource> ZuviDocStrings();
+// The strings of the object window's commands (UTF-8).
+std::span<const fw::StringResource> ZuviEditStrings();

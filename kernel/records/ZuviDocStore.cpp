@@ -472,7 +472,7 @@ int CZuviDoc::DeleteMarkedItems() {
     return 1;
 }
 
-int CZuviDoc::DeleteSelectedItems() {
+int CZuviDoc::DeleteSelectedItems(CString* pError) {
     ListPlan plan(*this);
     std::vector<int> chosen;
     for (int i = 0; i < GetEmeCount(); ++i) {
@@ -521,6 +521,7 @@ int CZuviDoc::DeleteSelectedItems() {
         }
     } catch (const CFileException& e) {
         Refused(e);
+        if (pError && !dynamic_cast<const kex::CObjectChangedException*>(&e)) *pError = e.what();
         return 0;
     }
     ApplyPlan(plan, nullptr, true);

@@ -14,6 +14,8 @@
 //   modes                           the reception properties confirmed as they are
 //   loop <prefix> <count> <samples> <seed>  that many records appended one by one, the object
 //                                   opened again whenever the file was changed meanwhile
+//   paste <index> <file>            the copied entries of the file ("MEFIDOC" bytes) pasted
+//                                   below entry <index>
 //
 // With --at N the N-th changing call of the file layer ends the process (exit code 77), or with
 // --wait holds it: "held" is written to the standard output and one byte on the standard input
@@ -21,6 +23,7 @@
 // exit code is 0 when the operation succeeded, 1 when it gave 0, 2 on a wrong call.
 
 #include "framework/core/ChangeSeam.h"
+#include "framework/core/File.h"
 #include "framework/gui/Dialog.h"
 #include "framework/gui/WinApp.h"
 #include "kernel/KexbaseLib.h"
@@ -134,6 +137,10 @@ int Run(const std::string& op, const std::string& node, const std::vector<std::s
             return 0;
         }
         return 1;
+    }
+    if (op == "paste") {
+        const std::vector<uint8_t> bytes = fw::ReadWholeFile(arg(1).c_str());
+        return doc.AppendFromMem(bytes, std::atoi(arg(0).c_str()));
     }
     if (op == "modes") {
         return ConfirmModal([&] { return doc.SetDevRecType(); });

@@ -1,0 +1,167 @@
+// The object window's edits that change the file, against crashes and other programs: a paste
+// ended at each of its changing calls leaves the file as before or as after; a paste or a delete
+// meets another program's lock, waits and gives up leaving the file as it is; pastes between
+// another program's appends lose nothing.
+
+#include "framework/core/MessageService.h"
+#include "framework/testsupport/ScriptedMessages.h"
+#include "kernel/records/ObjectMenu.h"
+#include "kernel/records/tests/ZuviWindowSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace zuvitest;
+
+// Every message answered with its default button, counted: another program's changes make the
+// document tell the user an unknown number of times.
+class AnsweringMessages final : public fw::IMessageService {
+public:
+    AnsweringMessages() : previous_(fw::SetMessageService(this)) {}
+    ~AnsweringMessages() override { fw::SetMessageService(previous_); }
+    int Show(const CString&, const CString&, unsigned style) override {
+        ++count;
+        return fw::LayoutOfMessageBox(style).defaultButton;
+    }
+    void Beep(unsigned) override {}
+    int count = 0;
+
+private:
+    fw::IMessageService* previous_;
+};
+
+// The bytes up to the end of the entry list.
+Bytes UpToList(const Bytes& bytes) {
+    const objcheck::Layout layout = objcheck::CheckObjectFile(bytes);
+    return Bytes(bytes.begin(), bytes.begin() + std::min<size_t>(layout.listEnd, bytes.size()));
+}
+
+class ZuviEditProcesses : public ZuviWindowTest {
+protected:
+    // "base": 0 Devices, 1 Dev, 2 Records, 3 A, 4 B; "clip": records C and D of another object.
+    void SetUp() override {
+        ZuviWindowTest::SetUp();
+        CZuviDoc& base = NewObject("base");
+        ASSERT_EQ(AppendDevice(base, "Dev", "settings"), 1);
+        ASSERT_EQ(Append(base, "A", 1000, 24), 1);
+        ASSERT_EQ(Append(base, "B", 2000, 24), 1);
+        CZuviDoc& src = NewObject("src");
+        ASSERT_EQ(Append(src, "C", 3000, 30, 3), 1);
+        ASSERT_EQ(Append(src, "D", 4000, 30, 4), 1);
+        Select(src, {"C", "D"});
+        const auto clip = src.SelectedToMem();
+        ASSERT_TRUE(clip.has_value());
+        clip_ = *clip;
+        WriteBytes(dir_.File("clip.bin"), clip_);
+        docs_.clear();
+        base_ = ReadBytes(Path("base"));
+    }
+    Bytes base_;
+    Bytes clip_;
+};
+
+TEST_F(ZuviEditProcesses, APasteEndedAtAnyOfItsChangesLeavesTheFileBeforeOrAfter) {
+    const auto args = [&](uint32_t at) {
+        std::vector<std::string> words;
+        if (at) words = {"--at", std::to_string(at)};
+        words.insert(words.end(), {"paste", Node("run"), "2", dir_.File("clip.bin")});
+        return words;
+    };
+    WriteBytes(Path("run"), base_);
+    const HelperRun whole = RunHelper(args(0));
+    ASSERT_EQ(whole.exitCode, 0);
+    ASSERT_GT(whole.passes, 0u);
+    const Bytes before = UpToList(base_);
+    const Bytes after = UpToList(ReadBytes(Path("run")));
+    ASSERT_NE(before, after);
+    EXPECT_EQ(Names(Open("run")),
+              (std::vector<std::string>{"Devices", "Dev", "Records", "A", "B", "C", "D"}));
+    docs_.clear();
+
+    for (uint32_t n = 1; n <= whole.passes; ++n) {
+        SCOPED_TRACE("ended before changing call " + std::to_string(n));
+        ::unlink((Node("run") + "._KJ").c_str());
+        WriteBytes(Path("run"), base_);
+        ASSERT_EQ(RunHelper(args(n)).exitCode, fw::kSeamExitCode);
+        CZuviDoc& doc = Open("run");
+        const Bytes now = ReadBytes(Path("run"));
+        const bool asBefore =
+            now.size() >= before.size() && std::equal(before.begin(), before.end(), now.begin());
+        const bool asAfter =
+            now.size() >= after.size() && std::equal(after.begin(), after.end(), now.begin());
+        EXPECT_TRUE(asBefore || asAfter);
+        EXPECT_FALSE(Exists(Node("run") + "._KJ"));
+        EXPECT_LAYOUT_HOLDS(Path("run"));
+        EXPECT_EQ(Append(doc, "Further", 9000), 1);
+        EXPECT_LAYOUT_HOLDS(Path("run"));
+        docs_.clear();
+    }
+}
+
+TEST_F(ZuviEditProcesses, PasteAndDeleteGiveUpOnAnotherWritersLockAndChangeNothing) {
+    WriteBytes(Path(), base_);
+    CZuviDoc& doc = Open();
+    Helper helper({"--at", "1", "--wait", "append", Node(), "Theirs", "5000", "16"});
+    ASSERT_EQ(helper.ReadLine(), "held");
+    const Bytes before = ReadBytes(Path());
+
+    CString error;
+    EXPECT_EQ(doc.AppendFromMem(clip_, Find(doc, "Records"), &error), 0);
+    EXPECT_FALSE(error.IsEmpty());
+    EXPECT_EQ(doc.GetEmeCount(), 5);
+
+    fw::test::ScriptedMessages messages;
+    messages.Answer({IDYES, IDOK});
+    Select(doc, {"A"});
+    ASSERT_TRUE(doc.OnCmdMsg(ID_ZUVI_DELETE_TRADOC, CN_COMMAND, nullptr, nullptr));
+    ASSERT_EQ(messages.Count(), 2u);
+    EXPECT_EQ(messages.Last().CaptionUtf8(), "Object"); // the file's error
+    EXPECT_EQ(Names(doc), (std::vector<std::string>{"Devices", "Dev", "Records", "A", "B"}));
+    EXPECT_EQ(ReadBytes(Path()), before);
+
+    helper.Resume();
+    EXPECT_EQ(helper.ReadLine().rfind("passes", 0), 0u);
+    EXPECT_EQ(helper.Wait(), 0);
+    EXPECT_LAYOUT_HOLDS(Path());
+}
+
+TEST_F(ZuviEditProcesses, PastesBetweenAnotherProgramsAppendsLoseNothing) {
+    WriteBytes(Path(), base_);
+    constexpr int kAppends = 50, kPastes = 10;
+    AnsweringMessages messages;
+    int pasted = 0;
+    {
+        Helper writer({"loop", Node(), "P", std::to_string(kAppends), "16", "100"});
+        auto doc = std::make_unique<CZuviDoc>();
+        ASSERT_TRUE(doc->OnOpenDocument(Path().c_str()));
+        for (int tries = 0; pasted < kPastes && tries < 100 * kPastes; ++tries) {
+            if (doc->AppendFromMem(clip_, Find(*doc, "Records"))) {
+                ++pasted;
+                continue;
+            }
+            // Changed meanwhile, or held too long: the object read again.
+            doc = std::make_unique<CZuviDoc>();
+            ASSERT_TRUE(doc->OnOpenDocument(Path().c_str()));
+        }
+        EXPECT_EQ(writer.Wait(), 0);
+    }
+    EXPECT_EQ(pasted, kPastes);
+    EXPECT_LAYOUT_HOLDS(Path());
+    CZuviDoc& doc = Open();
+    ASSERT_EQ(doc.GetEmeCount(), 5 + kAppends + 2 * kPastes);
+    for (int k = 0; k < kAppends; ++k)
+        EXPECT_GE(Find(doc, ("P" + std::to_string(k)).c_str()), 0) << k;
+    int copies = 0;
+    for (int i = 0; i < doc.GetEmeCount(); ++i) {
+        if (std::string(doc.GetEme(i)->GetName()) != "D") continue;
+        ++copies;
+        ASSERT_EQ(doc.OpenTracData(i, 0), 1);
+        auto* record = static_cast<CTestRecordDoc*>(doc.GetEme(i)->m_pDoc);
+        EXPECT_EQ(testdev::RecordSamples(*record), testdev::Samples(30, 4));
+        doc.DeleteSlaveDoc(doc.GetEme(i));
+    }
+    EXPECT_EQ(copies, kPastes);
+}
+
+} // namespace
