@@ -300,6 +300,8 @@ private:
     void RunNewDevice(CEmeItem* pItem);
     // The first selected entry when it is a device with a data block, else null.
     CEmeItem* SelectedDevice() const;
+    // The reception of the first selected device (its settings loaded for it).
+    void ReceiveSelected(int bProfile);
     void FillFromSettings(CEmeItem& item);
     void ShowFileError(const CString& text);
     int CreateAndAsk(const void* pExtra, int nExtraSize);

@@ -11,6 +11,7 @@
 #include "kernel/base/PhMessages.h"
 #include "kernel/comm/HwInfo.h"
 #include "kernel/comm/HwLayer.h"
+#include "kernel/comm/HwModemInfo.h"
 #include "kernel/records/DeviceType.h"
 #include "kernel/records/ObjectMenu.h"
 #include "kernel/records/TraseConnection.h"
@@ -47,7 +48,9 @@ ON_COMMAND(ID_ZUVI_NEW_DEVICE_AUTO,  OnNewDeviceAuto)
 ON_UPDATE_COMMAND_UI(ID_ZUVI_NEW_DEVICE_AUTO, SetDeviceMenus)    // always; fills the submenu
 ON_COMMAND_RANGE(ID_ZUVI_NEW_DEVICE_FIRST, ID_ZUVI_NEW_DEVICE_LAST, OnNewDevice)
 ON_COMMAND_RANGE(ID_DEVTYPE_VARIANT_FIRST, ID_DEVTYPE_VARIANT_LAST, OnNewDeviceViaDevType)
+ON_COMMAND(ID_ZUVI_RECEIVE_DATA,     OnDirectReceiveData)
 ON_UPDATE_COMMAND_UI(ID_ZUVI_RECEIVE_DATA, OnUpdateReceiveData)  // the first selected: a device
+ON_COMMAND(ID_ZUVI_RECEIVE_PROFILE,  OnDirectReceiveProfile)
 ON_UPDATE_COMMAND_UI(ID_ZUVI_RECEIVE_PROFILE, OnUpdateReceiveProfile) // and it has profiles
 ON_COMMAND(ID_ZUVI_TRSET_INSTALL,    OnTrsetInstall)
 ON_UPDATE_COMMAND_UI(ID_ZUVI_TRSET_INSTALL, OnUpdateTrsetInstall) // and its type installs
@@ -134,6 +137,22 @@ void CZuviDoc::OnNewDevice(UINT nID) {
     NewDeviceViaType(static_cast<int>(nID), 0);
 }
 
+void CZuviDoc::OnDirectReceiveData() {
+    ReceiveSelected(0);
+}
+
+void CZuviDoc::OnDirectReceiveProfile() {
+    ReceiveSelected(1);
+}
+
+void CZuviDoc::ReceiveSelected(int bProfile) {
+    CEmeItem* item = SelectedDevice();
+    if (!item || !OpenTracSettings(item)) return;
+    ReceiveFromTracer(item, bProfile, 0);
+    if (item->m_pDoc) DeleteSlaveDoc(item);
+    UpdateAllViews(nullptr);
+}
+
 void CZuviDoc::OnTrsetInstall() {
     CEmeItem* item = SelectedDevice();
     if (!item || !OpenTracSettings(item)) return;
@@ -148,8 +167,17 @@ void CZuviDoc::OnTrsetInstall() {
 }
 
 void CZuviDoc::OnTrsetModem() {
-    // Connect keeps a modem connection open across commands; a second one drops it.
-    if (IsGlobalConnected()) GlobalUnconnect();
+    // Connect keeps the device's modem call up across commands; a second one drops it.
+    CEmeItem* item = SelectedDevice();
+    if (!item) return;
+    if (hw::IsModemConnectionKept()) {
+        GlobalUnconnect();
+        return;
+    }
+    if (!OpenTracSettings(item)) return;
+    if (auto* settings = dynamic_cast<CTraseDoc*>(item->m_pDoc))
+        hw::KeepModemConnection(settings->m_pHwInfo);
+    DeleteSlaveDoc(item);
     UpdateAllViews(nullptr);
 }
 
@@ -225,7 +253,7 @@ void CZuviDoc::OnUpdateTrsetInstall(CCmdUI* pCmdUI) {
 void CZuviDoc::OnUpdateTrsetModem(CCmdUI* pCmdUI) {
     const CEmeItem* item = GetEme(FirstSelected());
     pCmdUI->Enable(IsDeviceEntry(item) && BeginsWithModem(item->GetConnection()));
-    pCmdUI->SetCheck(IsGlobalConnected() ? 1 : 0);
+    pCmdUI->SetCheck(hw::IsModemConnectionKept() ? 1 : 0);
 }
 
 void CZuviDoc::OnUpdateEventsReport(CCmdUI* pCmdUI) {

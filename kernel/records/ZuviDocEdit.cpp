@@ -204,9 +204,12 @@ void CZuviDoc::RunNewDevice(CEmeItem* pItem) {
         UpdateAllViews(nullptr);
         return;
     }
+    // Receive data: the recorder's records come in under the device, which is not stored.
+    if (result == TRASE_RESULT_RECEIVE_DATA) ReceiveFromTracer(pItem, 0, 0);
     // Not stored: the entry and its document go.
     delete pItem->m_pDoc;
     delete pItem;
+    UpdateAllViews(nullptr);
 }
 
 void CZuviDoc::FillFromSettings(CEmeItem& item) {
@@ -255,7 +258,11 @@ int CZuviDoc::OpenSelectedEntry() {
     if (!item->IsDevice() || item->IsHeading()) return OpenTracData(-1, 1);
     if (item->m_dwSize < 1 || !OpenTracSettings(item)) return 0;
     const int result = EditTracSettings(item);
-    const int done = result == IDOK ? SaveTracSettings(item) : 1;
+    int done = 1;
+    if (result == IDOK)
+        done = SaveTracSettings(item);
+    else if (result == TRASE_RESULT_RECEIVE_DATA)
+        done = ReceiveFromTracer(item, 0, 0); // with the settings as edited; they go
     DeleteSlaveDoc(item);
     UpdateAllViews(nullptr);
     return done;

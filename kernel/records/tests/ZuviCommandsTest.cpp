@@ -9,10 +9,13 @@
 #include "framework/testsupport/ScriptedMessages.h"
 #include "kernel/comm/HwComInfo.h"
 #include "kernel/comm/HwLayer.h"
+#include "kernel/comm/HwModemInfo.h"
 #include "kernel/records/DtsPol.h"
 #include "kernel/records/TimeTradaView.h"
+#include "kernel/records/tests/ZuviReceiveSupport.h"
 #include "kernel/records/tests/ZuviWindowSupport.h"
 #include "kernel/testsupport/ScriptedLink.h"
+#include "tools/objtest/MemoryRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -363,6 +366,32 @@ TEST_F(ZuviCommands, ANewDeviceOfAChosenVariantIsStoredOnlyOnSave) {
     EXPECT_TRUE(doc->GetEme(1)->IsDevice());
     EXPECT_NE(doc->GetEme(1)->m_hTreeItem, nullptr);
     EXPECT_LAYOUT_HOLDS(Path());
+}
+
+TEST_F(ZuviCommands, ReceiveDataTakesTheSelectedDevicesRecords) {
+    CZuviDoc& file = NewObject();
+    ASSERT_EQ(AppendDevice(file, "Dev", "settings"), 1);
+    docs_.clear();
+    // The recorder behind the connection that Connect keeps.
+    auto* recorder = new testdev::CMemoryRecorder(kObjectNumber);
+    const int64_t step = 10 * PH_MINUTE;
+    recorder->memory = testdev::BuildImage(
+        kObjectNumber, {Span("A", At(2004, 3, 1, 8), At(2004, 3, 1, 10), step, 1)});
+    hw::Layer().pKeptConnection = recorder;
+    hw::Layer().nKeep = 1;
+    CZuviDoc& doc = Open();
+    Select(doc, {"Dev"});
+    ASSERT_TRUE(DocCommand(doc, ID_ZUVI_RECEIVE_DATA));
+    EXPECT_EQ(Names(doc), (std::vector<std::string>{"Devices", "Dev", "Records", "A"}));
+    EXPECT_EQ(doc.GetEme(1)->m_pDoc, nullptr); // the settings went
+    EXPECT_TRUE(recorder->Balanced());
+    EXPECT_LAYOUT_HOLDS(Path());
+    GlobalUnconnect();
+
+    // Connect over a serial port keeps nothing.
+    ASSERT_TRUE(DocCommand(doc, ID_ZUVI_TRSET_MODEM));
+    EXPECT_FALSE(hw::IsModemConnectionKept());
+    EXPECT_EQ(doc.GetEme(1)->m_pDoc, nullptr);
 }
 
 TEST_F(ZuviCommands, InstallationRunsOnlyOverTheSerialPortItself) {
