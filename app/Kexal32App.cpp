@@ -20,6 +20,7 @@
 #include "kernel/records/TimeTradaView.h"
 #include "kernel/records/TradaFrame.h"
 #include "kernel/records/ZuviDoc.h"
+#include "kernel/records/ZuviView.h"
 #include "kernel/view/PhReportView.h"
 
 namespace {
@@ -131,9 +132,8 @@ CKexalDocTemplate* CKexal32App::GetTemplateViaType(int type) const {
 }
 
 void CKexal32App::AddDocTemplates() {
-    // The object view is not built yet: object windows open without a view.
     AddDocTemplate(new CKexalDocTemplate(IDR_KEXAL_OBJECT, RUNTIME_CLASS(CZuviDoc),
-                                         RUNTIME_CLASS(CTradaFrame), nullptr,
+                                         RUNTIME_CLASS(CTradaFrame), RUNTIME_CLASS(CZuviView),
                                          KEXAL_DOCTYPE_OBJECT));
     AddDocTemplate(new CKexalDocTemplate(IDR_KEXAL_REPORT, RUNTIME_CLASS(CPhReportDoc),
                                          RUNTIME_CLASS(CReportFrame), RUNTIME_CLASS(CPhReportView),
