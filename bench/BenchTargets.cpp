@@ -9,6 +9,10 @@ const std::vector<Target>& Targets() {
     using enum Compare;
     static const std::vector<Target> targets = {
         {"BM_ArchiveWrite", "BM_Memcpy", TimeRatioAtMost, 2.0, "archive store of a block"},
+        {"KexalStartUp/min_time:2.000/manual_time", "PlainMainWindow/min_time:2.000/manual_time",
+         TimeRatioAtMost, 2.0, "program start to the first idle pass"},
+        {"KexalIdlePass/20", "KexalIdlePass/1", TimeRatioAtMost, 1.5,
+         "idle pass, 20 month records open against 1"},
         {"BM_ArchiveRead", "BM_Memcpy", TimeRatioAtMost, 2.0, "archive load of a block"},
         {"BM_OurLocaltime", "BM_GmtimeR", TimeRatioAtMost, 1.0, "calendar fields of times"},
         {"BM_OurMktime", "BM_Timegm", TimeRatioAtMost, 1.0, "times of calendar fields"},

@@ -24,7 +24,8 @@ struct IconResource {
 using IconDrawing = std::function<void(QPainter& painter, const QRect& square)>;
 
 void AddIcon(ResourceModule& module, unsigned id, std::function<QIcon()> make);
-// An icon drawn at 16, 24, 32 and 48 pixels.
+// An icon drawn at the size asked for (16, 24, 32 and 48 pixels are offered), when it is first
+// shown at that size.
 void AddIconDrawing(ResourceModule& module, unsigned id, IconDrawing draw);
 // The icon of that id along the chain; a null QIcon when no module has it.
 QIcon LoadIconResource(unsigned id);

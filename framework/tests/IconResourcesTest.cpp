@@ -38,4 +38,27 @@ TEST(IconResources, DrawnIconsAreFoundAlongTheChainUntilTheirModuleEnds) {
     EXPECT_TRUE(fw::LoadIconResource(900137).isNull());
 }
 
+TEST(IconResources, ADrawingRunsOncePerSizeAndOnlyWhenThatSizeIsShown) {
+    fw::ResourceModule& module = fw::RegisterResourceModule("TestIconLazy");
+    int drawn = 0;
+    fw::AddIconDrawing(module, 900140, [&drawn](QPainter& p, const QRect& r) {
+        ++drawn;
+        p.fillRect(r, Qt::red);
+    });
+    const QIcon icon = fw::LoadIconResource(900140);
+    EXPECT_EQ(drawn, 0);
+    EXPECT_EQ(icon.availableSizes().size(), 4);
+    EXPECT_EQ(icon.pixmap(16, 16).size(), QSize(16, 16));
+    EXPECT_EQ(icon.pixmap(16, 16).size(), QSize(16, 16));
+    EXPECT_EQ(drawn, 1);
+    // The disabled look comes from the same drawing.
+    const QImage disabled = icon.pixmap(QSize(16, 16), QIcon::Disabled).toImage();
+    EXPECT_EQ(disabled.size(), QSize(16, 16));
+    EXPECT_NE(disabled.pixelColor(8, 8), QColor(Qt::red));
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(icon.pixmap(48, 48).toImage().pixelColor(40, 40), QColor(Qt::red));
+    EXPECT_EQ(drawn, 2);
+    fw::UnregisterResourceModule("TestIconLazy");
+}
+
 } // namespace
