@@ -191,10 +191,15 @@ int CKvtDoc::CopyAddTracData(CTradaDoc* pSource, int64_t tFrom, int64_t tTo, int
     const auto piece = ts::PieceOf(*source->m_pTimeGraph, tFrom, tTo);
     if (!piece) return 0;
     const ts::ShownPiece shown(*source->m_pTimeGraph, *piece);
-    if (flag) return Create(source, 0);
+    if (flag) {
+        if (!Create(source, 0)) return 0;
+        if (m_pTimeGraph) ts::CloseLikeBefore(*m_pTimeGraph);
+        return 1;
+    }
     if (!m_pTimeGraph) return 0;
     CKvtTgraph part;
     part.Create(source->m_pTimeGraph, 0);
+    ts::CloseLikeBefore(part);
     if (!ts::AppendPiece(*m_pTimeGraph, part)) return 0;
     m_info.samples = ts::SamplesOf(m_pTimeGraph->m_dwCount);
     return 1;

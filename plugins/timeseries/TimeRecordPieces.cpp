@@ -32,6 +32,14 @@ ShownPiece::~ShownPiece() {
     graph_.m_dwLast = last_;
 }
 
+void CloseLikeBefore(CPhTimeGraph& graph) {
+    for (int i = 0; i < graph.GetValueCount(); ++i) {
+        CPhValue* value = graph.GetValue(i);
+        const DWORD n = value ? value->GetSampleCount() : 0;
+        if (n >= 2 && value->m_pValues) value->m_pValues[n - 1] = value->m_pValues[n - 2];
+    }
+}
+
 int AppendPiece(CPhTimeGraph& record, CPhTimeGraph& piece) {
     if (record.m_nStep <= 0 || record.m_dwCount == 0 || piece.m_nStep != record.m_nStep) return 0;
     const int64_t end = record.GetPosTime(record.m_dwCount - 1);

@@ -4,8 +4,9 @@
 // A record of N samples taken at begin + k x interval (k = 0 .. N - 1) has N + 1 positions: the
 // last, a copy of the one before, stands at begin + N x interval, the recorder's end; the
 // record's end time is that last position's time. A piece [S, P) of a record holds its positions
-// from S to P, its own closing position at P included. A piece appended at the record's end
-// takes the place of the record's closing position with its first sample.
+// from S to P, its own closing position at P a copy of the one before, as every record's. A
+// piece appended at the record's end takes the place of the record's closing position with its
+// first sample.
 
 #include "framework/core/WinTypes.h"
 
@@ -45,6 +46,9 @@ private:
     DWORD first_;
     DWORD last_;
 };
+
+// The closing position of every value becomes a copy of the one before.
+void CloseLikeBefore(CPhTimeGraph& graph);
 
 // Appends a later piece to the record's graph: a piece that begins at the record's end replaces
 // the record's closing position, one that begins later leaves the gap empty. 1 when appended;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -93,6 +94,10 @@ void RecorderSim::SetAnswer(uint8_t command, std::vector<uint8_t> request,
                             std::vector<uint8_t> data) {
     std::lock_guard lock(mutex_);
     canned_.push_back({command, std::move(request), std::move(data)});
+}
+void RecorderSim::SetModel(std::shared_ptr<DeviceModel> model) {
+    std::lock_guard lock(mutex_);
+    model_ = std::move(model);
 }
 void RecorderSim::SetPacing(int baudRate) {
     std::lock_guard lock(mutex_);
@@ -436,6 +441,11 @@ std::vector<uint8_t> RecorderSim::AnswerFor(const Request& request, uint8_t* sta
     for (const Canned& c : canned_) {
         if (c.command != request.command || c.request.size() > request.data.size()) continue;
         if (std::equal(c.request.begin(), c.request.end(), request.data.begin())) return c.data;
+    }
+    if (model_) {
+        if (std::optional<std::vector<uint8_t>> data =
+                model_->Answer(request.command, request.data))
+            return *data;
     }
     switch (request.command) {
     case 1:

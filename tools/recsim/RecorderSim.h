@@ -8,8 +8,8 @@
 //       and r bytes of the memory image (zeros past its end)
 //   59  block transfer: request u32 address (big-endian) + u8 count r + u8 packets p - 1 + u8
 //       address step; p answers of command 22's form, packet i for the address + i * step
-//   canned answers (SetAnswer) by command and request bytes come before all of these; any other
-//   command is refused (status 3).
+//   canned answers (SetAnswer) by command and request bytes come before all of these, then a
+//   device model's (SetModel, DeviceModel.h); any other command is refused (status 3).
 //
 // The line: with a rate set (SetPacing), a request is taken one line time of its bytes after its
 // first byte came (a byte cannot start before the one before it ended), the answer starts a
@@ -24,10 +24,13 @@
 // whatever reaches it, and a recorder that stops answering after a number of requests until it
 // is told to go on.
 
+#include "tools/recsim/DeviceModel.h"
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -77,6 +80,8 @@ public:
     // The answer data to a command whose request data begin with `request`; canned answers are
     // tried in the order they were set.
     void SetAnswer(uint8_t command, std::vector<uint8_t> request, std::vector<uint8_t> data);
+    // A recorder model answering by command after the canned answers (null: none).
+    void SetModel(std::shared_ptr<DeviceModel> model);
     // The line rate, 10 bits a byte (0: bytes at once).
     void SetPacing(int baudRate);
     // The time between taking a request and starting its answer.
@@ -168,6 +173,7 @@ private:
     std::vector<uint8_t> ident_ = std::vector<uint8_t>(14, 0);
     std::vector<uint8_t> memory_;
     std::vector<Canned> canned_;
+    std::shared_ptr<DeviceModel> model_;
     int corrupt_ = 0;
     int silent_ = 0;
     int refuse_ = 0;

@@ -233,8 +233,8 @@ TEST_F(KvtDocTest, DayPiecesOfAThreeDayRecordAndTheirAppend) {
         EXPECT_EQ(piece->GetKvtGraph()->m_pDoc, piece.get());
         const CPhValue& u2 = *piece->m_pTimeGraph->GetValue(1);
         EXPECT_EQ(u2.Get(DWORD{0}), 1000.0f + 1440.0f * d);
-        // Its closing position: the next day's first sample, the record's own at its end.
-        EXPECT_EQ(u2.Get(DWORD{1440}), 1000.0f + std::min(1440.0f * (d + 1), 4319.0f));
+        // Its closing position repeats the one before.
+        EXPECT_EQ(u2.Get(DWORD{1440}), 1000.0f + 1440.0f * d + 1439.0f);
         days.push_back(std::move(piece));
     }
     EXPECT_EQ(sg.m_dwFirst, 7u);
@@ -246,8 +246,9 @@ TEST_F(KvtDocTest, DayPiecesOfAThreeDayRecordAndTheirAppend) {
     EXPECT_EQ(joined.m_info.samples, 2880u);
     EXPECT_EQ(joined.m_pTimeGraph->m_dwCount, 2881u);
     const CPhValue& u2 = *joined.m_pTimeGraph->GetValue(1);
-    for (DWORD p : {DWORD{0}, DWORD{1439}, DWORD{1440}, DWORD{1441}, DWORD{2880}})
+    for (DWORD p : {DWORD{0}, DWORD{1439}, DWORD{1440}, DWORD{1441}, DWORD{2879}})
         EXPECT_EQ(u2.Get(p), 1000.0f + p) << p;
+    EXPECT_EQ(u2.Get(DWORD{2880}), 1000.0f + 2879);
     EXPECT_EQ(joined.GetEndTime(0), At(2025, 3, 3));
 
     // A piece before the end, or of another layout, leaves the record as it is.
