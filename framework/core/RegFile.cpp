@@ -2,6 +2,7 @@
 
 #include "framework/core/CodePage.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace fw {
@@ -369,17 +370,28 @@ private:
 
 void AppendQuoted(std::string& out, std::string_view cp1250) {
     out += '"';
-    for (const char c : Cp1250ToUtf8(cp1250)) {
-        if (c == '\\' || c == '"') out += '\\';
-        out += c;
+    // ASCII is the same in UTF-8: only other text is converted first.
+    const bool ascii = std::all_of(cp1250.begin(), cp1250.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    const std::string converted = ascii ? std::string() : Cp1250ToUtf8(cp1250);
+    const std::string_view text = ascii ? cp1250 : std::string_view(converted);
+    // The runs between the characters that take a backslash, appended whole.
+    const char* run = text.data();
+    const char* const end = run + text.size();
+    for (const char* p = run; p < end; ++p) {
+        if (*p != '\\' && *p != '"') continue;
+        out.append(run, static_cast<size_t>(p - run));
+        out += '\\';
+        run = p;
     }
+    out.append(run, static_cast<size_t>(end - run));
     out += '"';
 }
 
 // Whether a text can stand in quotes and read back the same.
 bool IsQuotable(const std::vector<uint8_t>& text) {
     for (const uint8_t b : text)
-        if (b < 0x20 || Cp1250ToUnicode(b) == 0xFFFD) return false;
+        if (b < 0x20 || (b >= 0x80 && Cp1250ToUnicode(b) == 0xFFFD)) return false;
     return true;
 }
 

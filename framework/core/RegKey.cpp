@@ -97,7 +97,7 @@ int RegKeyNode::ValueIndex(const char* name) const {
 }
 
 void RegKeyNode::IndexValue(size_t i) {
-    if ((values_.size()) * 2 > valueIndex_.size()) {
+    if (values_.size() * 2 > valueIndex_.size()) {
         ReindexValues();
         return;
     }

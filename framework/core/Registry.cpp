@@ -120,7 +120,7 @@ std::vector<std::string_view> SplitPath(const char* path) {
 bool IsStorableName(std::string_view name) {
     for (const char c : name) {
         const auto b = static_cast<unsigned char>(c);
-        if (b == '\r' || b == '\n' || fw::Cp1250ToUnicode(b) == 0xFFFD) return false;
+        if (b == '\r' || b == '\n' || (b >= 0x80 && fw::Cp1250ToUnicode(b) == 0xFFFD)) return false;
     }
     return true;
 }
@@ -154,6 +154,21 @@ void RunUndo(Undo& undo, size_t from) {
     while (undo.size() > from) {
         undo.back()();
         undo.pop_back();
+    }
+}
+
+// Writes the store after a change of one undo step (no list of steps to allocate for it).
+LONG CommitOne(RegistryStore& store, std::function<void()>&& step) {
+    if (const auto batch = Batches().find(&store); batch != Batches().end()) {
+        batch->second.undo.push_back(std::move(step));
+        return ERROR_SUCCESS;
+    }
+    try {
+        store.Commit();
+        return ERROR_SUCCESS;
+    } catch (const std::exception& e) {
+        step();
+        return ErrorOf(e);
     }
 }
 
@@ -309,13 +324,14 @@ LONG RegSetValueEx(HKEY hKey, const char* lpValueName, DWORD, DWORD dwType, cons
     if (!Allows(base, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
     RegKeyNode* key = base.key.get();
     RegValue replaced;
+    std::function<void()> step;
     if (key->SetValue(std::move(value), &replaced) < 0) {
-        CString added(name);
-        undo.push_back([key, added] { key->RemoveValue(added); });
+        step = [key, added = CString(name)] { key->RemoveValue(added); };
     } else {
-        undo.push_back(
-            [key, old = std::move(replaced)]() mutable { key->SetValue(std::move(old)); });
+        step = [key, old = std::move(replaced)]() mutable { key->SetValue(std::move(old)); };
     }
+    if (undo.empty()) return CommitOne(*base.store, std::move(step));
+    undo.push_back(std::move(step));
     return Commit(*base.store, undo);
 }
 

@@ -2,12 +2,12 @@
 
 #include "framework/core/MessageService.h"
 #include "framework/core/String.h"
-#include "kernel/model/PhEventSignal.h"
 #include "kernel/base/PhHelpers.h"
 #include "kernel/base/PhMessages.h"
+#include "kernel/look/PhValClass.h"
+#include "kernel/model/PhEventSignal.h"
 #include "kernel/model/PhPanel.h"
 #include "kernel/model/PhScale.h"
-#include "kernel/look/PhValClass.h"
 #include "kernel/model/PhValue.h"
 #include "kernel/model/PhValueGraph.h"
 
@@ -214,8 +214,8 @@ std::vector<FourierSpectrum> ComputeFourierSpectra(std::span<const float> window
         // One cosine and sine per sample for all waveforms; each sum still runs over j in order.
         for (size_t j = 0; j < used; ++j) {
             const double a = static_cast<double>(j) * w / n;
-            const double c = std::cos(a);
-            const double s = std::sin(a);
+            double s = 0.0, c = 0.0;
+            ::sincos(a, &s, &c);
             const float* x = window.data() + j * k;
             for (size_t i = 0; i < k; ++i) {
                 re[i] += c * x[i];

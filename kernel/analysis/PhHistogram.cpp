@@ -44,11 +44,9 @@ struct SampleRange {
 template <class F>
 void ForSamples(const std::vector<const CPhValue*>& values, DWORD first, DWORD end, F f) {
     for (const CPhValue* value : values) {
-        const CPhValue::Reader samples(*value);
-        for (DWORD p = first; p < end; ++p) {
-            const float v = samples.Get(p);
+        CPhValue::Reader(*value).ForStored(first, end, [&](float v) {
             if (!ISPWOFF(v)) f(v);
-        }
+        });
     }
 }
 
@@ -56,17 +54,15 @@ void ForSamples(const std::vector<const CPhValue*>& values, DWORD first, DWORD e
 // one walk over all samples would.
 SampleRange RangeOf(const CPhValue& value, DWORD first, DWORD end) {
     // In locals, so that the loop keeps them in registers.
-    const CPhValue::Reader samples(value);
     float lowest = kNoValueStart;
     float highest = -kNoValueStart;
     bool any = false;
-    for (DWORD p = first; p < end; ++p) {
-        const float v = samples.Get(p);
-        if (ISPWOFF(v)) continue;
+    CPhValue::Reader(value).ForStored(first, end, [&](float v) {
+        if (ISPWOFF(v)) return;
         lowest = std::min(lowest, v);
         highest = std::max(highest, v);
         any = true;
-    }
+    });
     return {lowest, highest, any};
 }
 

@@ -218,19 +218,24 @@ template <class Boundary>
 void EnergyWalk(std::span<const float> power, std::span<float> energy, size_t n, double perHour,
                 int64_t step, Boundary boundary) {
     double sum = 0.0;
-    double count = 1.0;
+    uint64_t count = 1; // a whole number: counted exactly as a double would count it
     size_t from = 0;
     for (size_t i = 0; i < n; ++i) {
         const float v = power[i];
         if (!ISPWOFF(v)) sum += v;
         if (boundary()) {
-            const auto w = static_cast<float>(sum / count * perHour);
-            std::fill(energy.begin() + from, energy.begin() + i, w);
+            // A period of one sample (every sample at short periods): x / 1 is x exactly.
+            const double average = count == 1 ? sum : sum / static_cast<double>(count);
+            const auto w = static_cast<float>(average * perHour);
+            if (i == from + 1)
+                energy[from] = w; // one sample a period: no fill loop for it
+            else
+                std::fill(energy.begin() + from, energy.begin() + i, w);
             sum = 0.0;
-            count = 0.0;
+            count = 0;
             from = i;
         }
-        count += 1.0;
+        ++count;
     }
     const auto rest = static_cast<float>(sum * static_cast<double>(step) / PH_HOUR);
     std::fill(energy.begin() + from, energy.begin() + n, rest);
@@ -250,6 +255,19 @@ void PeriodEnergy(std::span<const float> power, int64_t firstTime, int64_t step,
         // one another by the step's remainder, without a division per sample.
         const int64_t stepRest = ((step % period) + period) % period;
         int64_t rest = ((firstTime % period) + period) % period;
+        if (stepRest == 0 && rest == 0) {
+            // Every time a boundary (one-minute samples at one-minute periods): each period is
+            // one sample, whose energy stands at the position before it; the walk's sum of one
+            // sample is 0 + v, and the last position keeps an empty sum.
+            for (size_t i = 1; i < n; ++i) {
+                const float v = power[i];
+                const double sum = ISPWOFF(v) ? 0.0 : 0.0 + static_cast<double>(v);
+                energy[i - 1] = static_cast<float>(sum * perHour);
+            }
+            if (n > 0)
+                energy[n - 1] = static_cast<float>(0.0 * static_cast<double>(step) / PH_HOUR);
+            return;
+        }
         EnergyWalk(power, energy, n, perHour, step, [&] {
             const bool at = rest == 0;
             rest += stepRest;

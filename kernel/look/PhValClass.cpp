@@ -1,5 +1,6 @@
 #include "kernel/look/PhValClass.h"
 
+#include "framework/core/CodePage.h"
 #include "framework/core/Numbers.h"
 #include "kernel/base/PhMessages.h"
 #include "kernel/base/PhProfile.h"
@@ -13,6 +14,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -100,16 +103,21 @@ uint32_t GetU32(std::span<const uint8_t> in, size_t at) {
     return v;
 }
 
+// A word and a decimal number, as "%s%d" writes them.
+CString NumberedName(const char* word, int number) {
+    char text[32];
+    const size_t length = std::strlen(word);
+    std::memcpy(text, word, length);
+    const auto end = std::to_chars(text + length, text + sizeof text, number).ptr;
+    return CString(text, static_cast<int>(end - text));
+}
+
 CString ColorValueName(int number) {
-    CString name;
-    name.Format("%s%d", "Color", number);
-    return name;
+    return NumberedName("Color", number);
 }
 
 CString ClassValueName(int number) {
-    CString name;
-    name.Format("%s%d", "Class", number);
-    return name;
+    return NumberedName("Class", number);
 }
 
 std::string ProfileKey(const CString& section) {
@@ -125,10 +133,14 @@ bool WriteText(const std::string& key, const char* valueName, const CString& tex
     return RegisterString(PH_ROOT_USER, key.c_str(), valueName, text) != 0;
 }
 
+// "%06X": upper-case hexadecimal digits, at least six.
 CString HexColor(COLORREF color) {
-    CString text;
-    text.Format("%06X", static_cast<unsigned>(color));
-    return text;
+    char text[16];
+    int length = 0;
+    for (unsigned v = color; v != 0 || length < 6; v >>= 4)
+        text[length++] = "0123456789ABCDEF"[v & 15];
+    std::reverse(text, text + length);
+    return CString(text, length);
 }
 
 // A stored colour: a hexadecimal number of 32 bits at most, leading white space allowed.
@@ -201,20 +213,47 @@ bool FindListedName(const CString& parentPath, const CString& name, CString& sto
 }
 
 // Writes a class key's properties as a first registration does.
+// Texts written into one key through one handle of it, the key made when missing (as
+// RegisterString writes them, without opening the key for every value).
+class KeyTexts {
+public:
+    explicit KeyTexts(const std::string& key) {
+        if (RegCreateKeyEx(GetRegRootKey(PH_ROOT_USER), key.c_str(), 0, nullptr,
+                           REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key_,
+                           nullptr) != ERROR_SUCCESS)
+            key_ = nullptr;
+    }
+    ~KeyTexts() {
+        if (key_) RegCloseKey(key_);
+    }
+    KeyTexts(const KeyTexts&) = delete;
+    KeyTexts& operator=(const KeyTexts&) = delete;
+
+    bool Write(const char* valueName, const CString& text) const {
+        return key_ && RegSetValueEx(key_, valueName, 0, REG_SZ,
+                                     reinterpret_cast<const BYTE*>(text.c_str()),
+                                     static_cast<DWORD>(text.GetLength())) == ERROR_SUCCESS;
+    }
+
+private:
+    HKEY key_ = nullptr;
+};
+
 bool WriteClassKey(const std::string& key, VALCLASSID record) {
-    bool ok = WriteText(key, "Name", FieldText(record.name)) &&
-              WriteText(key, "Unit", FieldText(record.unit)) &&
-              WriteText(key, "Local name", FieldText(record.localName));
+    const KeyTexts out(key);
+    bool ok = out.Write("Name", FieldText(record.name)) &&
+              out.Write("Unit", FieldText(record.unit)) &&
+              out.Write("Local name", FieldText(record.localName));
     if (ok && record.scaleName[0] != '\0') {
-        ok = WriteText(key, "Scale name", FieldText(record.scaleName)) &&
-             WriteText(key, "Scale unit", FieldText(record.scaleUnit)) &&
-             WriteText(key, "Scale color", HexColor(record.scaleColor));
+        ok = out.Write("Scale name", FieldText(record.scaleName)) &&
+             out.Write("Scale unit", FieldText(record.scaleUnit)) &&
+             out.Write("Scale color", HexColor(record.scaleColor));
     }
     CString step;
     step.Format("%f", static_cast<double>(record.histoStep));
-    ok = ok && WriteText(key, "Histo step", step);
+    ok = ok && out.Write("Histo step", step);
     for (int i = 0; ok && i < PH_VALCLASS_COLORS; ++i)
-        ok = WriteText(key, ColorValueName(i + 1), HexColor(record.colors[i]));
+        ok = out.Write(ColorValueName(i + 1), HexColor(record.colors[i]));
     return ok;
 }
 
@@ -338,40 +377,79 @@ int GetValueClassId(const char* id, VALCLASSID* record) {
     return GetValueSubClassId(id, "", record);
 }
 
-int SetValueClassId(const VALCLASSID* record) {
-    if (!record) return 0;
-    const CString id = FieldText(record->id);
+namespace {
+
+// The sub-classes listed at parent paths, read once for a batch of registrations and kept up to
+// date by them: the parent path (as given), the number of names and the names in lower case (as
+// CString::CompareNoCase compares them).
+struct Listing {
+    CString parentPath;
+    int count = 0;
+    std::unordered_set<std::string> folded;
+};
+using Listings = std::vector<Listing>;
+
+std::string Folded(const char* text) {
+    const unsigned char* lower = fw::Cp1250LowerTable();
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(lower[static_cast<unsigned char>(c)]);
+    return out;
+}
+
+int RegisterClass(const VALCLASSID& record, Listings* listings) {
+    const CString id = FieldText(record.id);
     std::vector<CString> components;
     if (!SplitPath(id, components)) return 0;
     const int lastDot = id.ReverseFind('.');
     const CString parentPath = lastDot < 0 ? CString() : id.Left(lastDot);
     const CString& name = components.back();
+    const auto same = [&](const char* stored, int length) {
+        return length == name.GetLength() && name.CompareNoCase(stored) == 0;
+    };
 
-    // One walk of the parent's list finds the class or the number of the next entry.
+    // One walk of the parent's list (or the list known to the batch) finds the class or the
+    // number of the next entry.
     bool listed = false;
-    const int count = WalkListedNames(parentPath, [&](const char* stored, int length) {
-        listed = length == name.GetLength() && name.CompareNoCase(stored) == 0;
-        return listed;
-    });
+    int count = 0;
+    Listing* listing = nullptr;
+    if (listings) {
+        auto it = std::find_if(listings->begin(), listings->end(), [&](const Listing& l) {
+            return l.parentPath.CompareNoCase(parentPath) == 0;
+        });
+        if (it == listings->end()) {
+            Listing fresh{parentPath, 0, {}};
+            for (const CString& n : ph::GetValSubClassNames(parentPath)) {
+                fresh.folded.insert(Folded(n));
+                ++fresh.count;
+            }
+            listings->push_back(std::move(fresh));
+            it = listings->end() - 1;
+        }
+        listing = &*it;
+        listed = listing->folded.contains(Folded(name));
+        count = listing->count;
+    } else {
+        count = WalkListedNames(parentPath, [&](const char* stored, int length) {
+            listed = same(stored, length);
+            return listed;
+        });
+    }
     if (listed) return 1;
     // The properties, then the list entry, written together; a failed write leaves nothing.
     PhProfileBatch batch;
-    if (!WriteClassKey(ProfileKey(ph::ValClassSection(id)), *record) ||
+    if (!WriteClassKey(ProfileKey(ph::ValClassSection(id)), record) ||
         !WriteText(ProfileKey(ph::ValClassSection(parentPath)), ClassValueName(count + 1), name))
         return 0;
-    return batch.Commit() == ERROR_SUCCESS ? 1 : 0;
-}
-
-int SetValueClasses(std::span<const ValueClassDef> classes) {
-    PhProfileBatch batch;
-    for (const ValueClassDef& c : classes) {
-        if (!SetValueClass(c.id, c.name, c.unit, c.localNameId, c.scaleName, c.scaleUnit)) return 0;
+    if (batch.Commit() != ERROR_SUCCESS) return 0;
+    if (listing) {
+        listing->folded.insert(Folded(name));
+        ++listing->count;
     }
-    return batch.Commit() == ERROR_SUCCESS ? 1 : 0;
+    return 1;
 }
 
-int SetValueClass(const char* id, const char* name, const char* unit, unsigned localNameId,
-                  const char* scaleName, const char* scaleUnit) {
+VALCLASSID TextRecord(const char* id, const char* name, const char* unit, unsigned localNameId,
+                      const char* scaleName, const char* scaleUnit) {
     VALCLASSID record;
     std::memset(&record, 0, sizeof record);
     SetField(record.id, id);
@@ -380,7 +458,29 @@ int SetValueClass(const char* id, const char* name, const char* unit, unsigned l
     if (localNameId != 0) SetField(record.localName, LoadChars(localNameId));
     SetField(record.scaleName, scaleName);
     SetField(record.scaleUnit, scaleUnit);
-    return SetValueClassId(&record);
+    return record;
+}
+
+} // namespace
+
+int SetValueClassId(const VALCLASSID* record) {
+    return record ? RegisterClass(*record, nullptr) : 0;
+}
+
+int SetValueClasses(std::span<const ValueClassDef> classes) {
+    PhProfileBatch batch;
+    Listings listings;
+    for (const ValueClassDef& c : classes) {
+        const VALCLASSID record =
+            TextRecord(c.id, c.name, c.unit, c.localNameId, c.scaleName, c.scaleUnit);
+        if (!RegisterClass(record, &listings)) return 0;
+    }
+    return batch.Commit() == ERROR_SUCCESS ? 1 : 0;
+}
+
+int SetValueClass(const char* id, const char* name, const char* unit, unsigned localNameId,
+                  const char* scaleName, const char* scaleUnit) {
+    return RegisterClass(TextRecord(id, name, unit, localNameId, scaleName, scaleUnit), nullptr);
 }
 
 void BeginEnumValClasses() {

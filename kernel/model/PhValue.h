@@ -17,6 +17,7 @@
 #include "framework/core/WinTypes.h"
 #include "kernel/base/PhHelpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -153,6 +154,16 @@ public:
         explicit Reader(const CPhValue& value) : m_value(value), m_absolute(value.IsAbsolute()) {}
         float Get(DWORD position) const { return m_value.GetWhole(position, m_absolute); }
         float Get(const PHCURPOS& pos) const { return m_value.GetPart(pos, m_absolute); }
+        // f(Get(p)) for every position p of from .. to - 1 that holds a sample, in order; the
+        // positions outside the samples (where Get gives the no-value marker) are left out, as
+        // scans that skip missing samples would skip them.
+        template <class F> void ForStored(DWORD from, DWORD to, F f) const {
+            const int64_t first = m_value.m_dwFirstPos;
+            const int64_t lo = std::max<int64_t>(int64_t{from} - first, 0);
+            const int64_t hi = std::min<int64_t>(int64_t{to} - first, m_value.GetSampleCount());
+            const float* x = m_value.m_pValues;
+            for (int64_t i = lo; i < hi; ++i) f(m_value.Single(x[i], m_absolute, nullptr));
+        }
 
     private:
         const CPhValue& m_value;

@@ -275,9 +275,10 @@ TEST(PhPeriodEnergy, EqualsTheWalkThatTestsEveryTime) {
     std::uniform_real_distribution<float> load(0.0f, 5000.0f);
     std::vector<float> power(3000);
     for (size_t i = 0; i < power.size(); ++i) power[i] = i % 37 ? load(rng) : PH_NOVALUE;
+    for (size_t i = 5; i < power.size(); i += 101) power[i] = i % 2 ? -0.0f : 0.0f;
     const int64_t day = At(0, 0);
     const int64_t starts[] = {
-        day, day + 5 * PH_MINUTE,          day + 7,       -day - 90 * PH_SECOND,
+        day, day + 5 * PH_MINUTE,          day + 7,       -day - 90 * PH_SECOND, -day,
         0,   INT64_MAX - 1000 * PH_MINUTE, INT64_MIN + 17};
     const int64_t steps[] = {PH_SECOND,  PH_MINUTE, 90 * PH_SECOND, 7 * PH_MINUTE, PH_HOUR,
                              -PH_MINUTE, 0};
