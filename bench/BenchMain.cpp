@@ -2,6 +2,10 @@
 // places in it, a headless application object (views, fonts and painting need one), then Google
 // Benchmark. With --targets, the table of targets follows the results and the exit code says
 // whether every row met its target.
+//
+// Blocks of a megabyte or more always come from new pages of their own (the C library otherwise
+// moves that limit with what was freed before): a benchmark that allocates sample blocks, and its
+// baseline that allocates the same, then pay the same for their pages whatever ran before them.
 #include "BenchSupport.h"
 #include "BenchTargets.h"
 
@@ -13,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <malloc.h>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -68,6 +73,7 @@ int main(int argc, char** argv) {
     }
     argc = kept;
 
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     MakeRunFolder();
     std::atexit(RemoveRunFolder);
     // Settings in memory unless a benchmark puts its own store in place.

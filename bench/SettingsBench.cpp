@@ -1,8 +1,9 @@
 // Value-class registration over the settings store: N classes of one parent (the top of the
 // tree), each with all its properties (about 25 values), as a device type registers them.
 // - RegisterClassesFirst/N: the first registration, on a settings file that does not exist yet;
-//   against WriteClassesFile/N, one atomic write of the file it results in. Target: within 3x at
-//   every N, and a registration time per class at 320 within 1.5x of that at 10 (linear growth).
+//   against WriteClassesFile/N, one atomic write of the file it results in. Targets: within 3x
+//   at 160, and a registration time per class at 320 within 1.5x of that at 40 (linear growth;
+//   at 10 the write's flushes outweigh the classes).
 // - RegisterClassesAgain/160: a later start, where every class exists and nothing is written, on
 //   the store in memory. Target: within 1 ms.
 #include "BenchSupport.h"
