@@ -1,5 +1,6 @@
 #include "app/Kexal32App.h"
 
+#include "app/CommandLineModes.h"
 #include "app/KexalCommandLineInfo.h"
 #include "app/MainFrame.h"
 #include "app/ProgramIds.h"
@@ -32,6 +33,7 @@ constexpr UINT kRecentFiles = 4;
 } // namespace
 
 BEGIN_MESSAGE_MAP(CKexal32App, CWinApp)
+ON_COMMAND(ID_FILE_NEW, OnNewObject)
 ON_COMMAND(ID_FILE_OPEN, OnOpenObject)
 ON_COMMAND(ID_KEXAL_CARD_MANAGER, OnCardManager)
 ON_COMMAND(ID_KEXAL_AUTO_UPGRADE, OnAutoUpgrade)
@@ -56,6 +58,7 @@ CKexal32App::CKexal32App() {
 }
 
 CKexal32App::~CKexal32App() {
+    m_pModeObject.reset();
     fw::SetMessageCaption(CString());
     UnregisterProgramResources();
 }
@@ -104,6 +107,15 @@ BOOL CKexal32App::InitInstance() {
 }
 
 bool CKexal32App::RunCommandLineMode(CKexalCommandLineInfo& info, CMainFrame& frame) {
+    if (info.m_bOpenViaNumber || info.m_bOpenDevice) {
+        const int index = kexal::DeviceIndexOf(info.m_strDeviceIndex);
+        frame.m_bNoSavePlacement = 1;
+        const int reached = info.m_bOpenViaNumber
+                                ? OpenViaObjectNumber(info.m_strFileName, index, info.m_bNetwork)
+                                : OpenDeviceSettings(info.m_strFileName, index);
+        m_bModeFailed = reached == 0;
+        return true;
+    }
     if (info.m_bFirstRun) {
         frame.m_bNoSavePlacement = 1;
         FirstRunSetup();
@@ -115,6 +127,7 @@ bool CKexal32App::RunCommandLineMode(CKexalCommandLineInfo& info, CMainFrame& fr
 
 int CKexal32App::ExitInstance() {
     SaveStdProfileSettings();
+    m_pModeObject.reset();
     // Every type, also those that got no template.
     for (int i = 0; i < GetDeviceTypeCount(); ++i)
         if (CDeviceType* type = GetDeviceTypeViaIndex(i)) type->DestroyDevice();

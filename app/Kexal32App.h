@@ -8,9 +8,12 @@
 #include "framework/core/ProcessLock.h"
 #include "framework/gui/WinApp.h"
 
+#include <memory>
+
 class CKexalCommandLineInfo;
 class CKexalDocTemplate;
 class CMainFrame;
+class CZuviDoc;
 
 class CKexal32App : public CWinApp {
 public:
@@ -31,9 +34,17 @@ public:
     // the default data folder; the program's version is written for the machine; the main
     // window's next start is maximized over 0, 0, 600, 400.
     void FirstRunSetup();
+    // "-on": the settings dialog of a usable device of the object file (by number, else the
+    // first); Save writes it back, Receive data receives the recorder's data. 1 when the dialog
+    // ran, 0 when the file, the device or its settings could not be had.
+    int OpenDeviceSettings(const char* name, int index);
+    // "-odd"/"-odn": the station's (network's) object of that global number in the network
+    // register, its object file made when missing, then as "-on". 1 when the dialog ran.
+    int OpenViaObjectNumber(const char* number, int index, int networks);
 
 protected:
     // Object commands (ObjectCommands.cpp).
+    void OnNewObject();
     void OnOpenObject();
     void OnCardManager();
     void OnAutoUpgrade();
@@ -58,6 +69,8 @@ private:
 
     // "KexalRunner", held while the program runs; the setup program tests it.
     fw::ProcessLock m_runner;
+    // The object a command-line reception received into; it goes after its windows.
+    std::unique_ptr<CZuviDoc> m_pModeObject;
     bool m_bStartFailed = false;
     bool m_bModeFailed = false;
 };

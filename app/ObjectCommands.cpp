@@ -35,6 +35,21 @@ std::vector<std::vector<uint8_t>> ReadTable(const CString& folder, const char* n
 
 } // namespace
 
+void CKexal32App::OnNewObject() {
+    CKexalDocTemplate* tmpl = GetTemplateViaType(KEXAL_DOCTYPE_OBJECT);
+    auto* doc = tmpl ? dynamic_cast<CZuviDoc*>(tmpl->CreateNewDocument()) : nullptr;
+    if (!doc) return;
+    // The dialog proposes the file part and keeps the folder.
+    doc->m_strNodePath = PhGetProfilePath(PH_PATH_DEFAULT_DATA) + "\\NOVY";
+    if (!doc->OnNewDocument()) {
+        delete doc;
+        return;
+    }
+    // The recent-file list keeps the path as it was made.
+    doc->SetPathName(kex::ObjectFilePath(doc->m_strNodePath), TRUE);
+    CKexalDoc::CreateDocFrame(tmpl, doc);
+}
+
 void CKexal32App::OnOpenObject() {
     CKexalDocTemplate* tmpl = GetTemplateViaType(KEXAL_DOCTYPE_OBJECT);
     auto* doc = tmpl ? dynamic_cast<CZuviDoc*>(tmpl->CreateNewDocument()) : nullptr;

@@ -16,6 +16,7 @@ inline constexpr UINT IDC_KEXAL_ABOUT_VERSION = 1001;
 // Strings.
 inline constexpr UINT IDS_KEXAL_RANGES_CAPTION = 201; // "Standardní rozsahy zobrazení"
 inline constexpr UINT IDS_KEXAL_VERSION = 203;        // "Kexal32 Verze "
+inline constexpr UINT IDS_KEXAL_NO_DEVICE = 204;      // "Objekt|Objekt nemá žádný přístroj."
 
 // The status bar's panes beside the message pane; their strings (blanks) give their widths.
 inline constexpr UINT ID_KEXAL_PANE_NODE = 59138;

@@ -72,6 +72,7 @@ void RegisterProgramResources() {
         {kIdsAppTitle, "Kexal32"},
         {IDS_KEXAL_RANGES_CAPTION, "Standardní rozsahy zobrazení"},
         {IDS_KEXAL_VERSION, "Kexal32 Verze "},
+        {IDS_KEXAL_NO_DEVICE, "Objekt|Objekt nemá žádný přístroj."},
         {ID_KEXAL_PANE_NODE, node.c_str()},
         {ID_KEXAL_PANE_RECORD, record.c_str()},
         {ID_KEXAL_PANE_NAME, name.c_str()},

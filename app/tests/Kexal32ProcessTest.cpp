@@ -154,4 +154,12 @@ TEST_F(Kexal32Process, AFileThatCannotBeOpenedEndsTheProgramWithOne) {
     ExpectNoSanitizerReport(run);
 }
 
+TEST_F(Kexal32Process, AnObjectNumberThatNoRegisterKnowsEndsTheProgramByItselfWithOne) {
+    const ProcessRun run = Start({"-odd", "99999"});
+    EXPECT_EQ(run.exitCode, 1);
+    // Nothing was shown: no window, no message.
+    EXPECT_TRUE(run.report.empty()) << run.report.front();
+    ExpectNoSanitizerReport(run);
+}
+
 } // namespace

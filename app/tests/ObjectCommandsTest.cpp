@@ -8,10 +8,14 @@
 #include "framework/gui/MDIFrameWnd.h"
 #include "framework/gui/RecentFileList.h"
 #include "framework/gui/StdIds.h"
+#include "framework/tests/DialogTestKit.h"
 #include "framework/testsupport/ScriptedDialogs.h"
+#include "kernel/base/PhProfile.h"
 #include "kernel/records/KexalDocTemplate.h"
+#include "kernel/records/NewObjectDlg.h"
 #include "kernel/records/ZuviDoc.h"
 
+#include <QApplication>
 #include <QMdiArea>
 
 #include <cstring>
@@ -60,10 +64,12 @@ TEST_F(ObjectCommands, AnObjectOpensOnceAndTheRecentFilesKeepItsPathAsOpened) {
     };
     ASSERT_EQ(documents().size(), 1u);
     CDocument* first = documents().front();
+    CMDIChildWnd* firstWindow = Main()->MDIGetActive();
+    ASSERT_NE(firstWindow, nullptr);
     EXPECT_EQ(first->GetPathName().ToUtf8(), path);
     EXPECT_EQ((*m_app->GetRecentFileList())[0].ToUtf8(), path);
 
-    // Open again, with another window in front: no second window of it.
+    // Open again, with another window in front: its own window comes forward, no second one.
     const std::string other = NewObjectFile(m_files.File("other"));
     dialogs.AnswerFile(other.c_str());
     Command(ID_FILE_OPEN);
@@ -72,6 +78,8 @@ TEST_F(ObjectCommands, AnObjectOpensOnceAndTheRecentFilesKeepItsPathAsOpened) {
     Command(ID_FILE_OPEN);
     EXPECT_EQ(Windows(), 2);
     EXPECT_EQ(documents().size(), 2u);
+    EXPECT_EQ(Main()->MDIGetActive(), firstWindow);
+    EXPECT_EQ(Main()->GetActiveDocument(), first);
     EXPECT_EQ((*m_app->GetRecentFileList())[0].ToUtf8(), other);
 
     // A cancelled dialog opens nothing.
@@ -79,6 +87,38 @@ TEST_F(ObjectCommands, AnObjectOpensOnceAndTheRecentFilesKeepItsPathAsOpened) {
     Command(ID_FILE_OPEN);
     EXPECT_EQ(Windows(), 2);
     EXPECT_EQ(documents().size(), 2u);
+}
+
+TEST_F(ObjectCommands, ANewObjectIsMadeInTheDataFolderAndOpened) {
+    PhWriteProfileString("Paths", "Default Data", CString::FromUtf8(m_files.Path()));
+    ASSERT_TRUE(Start());
+    std::string proposed;
+    fw::test::RunModal([&] { return Command(ID_FILE_NEW); }, {[&] {
+                           CWnd& dialog = *CWnd::FromHandle(QApplication::activeModalWidget());
+                           CString number;
+                           dialog.GetDlgItem(IDC_NEWOBJ_NUMBER)->GetWindowText(number);
+                           proposed = number.str();
+                           dialog.GetDlgItem(IDC_NEWOBJ_NUMBER)->SetWindowText("Nova_75");
+                           dialog.GetDlgItem(IDC_NEWOBJ_NAME)->SetWindowText("Nádraží");
+                           fw::test::Click(dialog, IDOK);
+                       }});
+    EXPECT_EQ(proposed, "NOVY");
+    const std::string made = m_files.File("Nova_75.kme");
+    EXPECT_TRUE(std::ifstream(made).good());
+    ASSERT_EQ(Windows(), 1);
+    ASSERT_NE(Main()->GetActiveDocument(), nullptr);
+    EXPECT_EQ(fw::ToFsPath(Main()->GetActiveDocument()->GetPathName()), made);
+    // The recent files keep the path as it was made.
+    EXPECT_EQ(fw::ToFsPath((*m_app->GetRecentFileList())[0]), made);
+
+    // Cancelled: nothing made, no window, no document left.
+    fw::test::RunModal([&] { return Command(ID_FILE_NEW); },
+                       {[&] { QApplication::activeModalWidget()->close(); }});
+    EXPECT_EQ(Windows(), 1);
+    int documents = 0;
+    CKexalDocTemplate* objects = m_app->GetTemplateViaType(KEXAL_DOCTYPE_OBJECT);
+    for (POSITION pos = objects->GetFirstDocPosition(); pos; objects->GetNextDoc(pos)) ++documents;
+    EXPECT_EQ(documents, 1);
 }
 
 TEST_F(ObjectCommands, RegisterRecordsNameTheirObjects) {
