@@ -3,7 +3,7 @@
 # told), from the seeds our writers make and the corpus earlier runs left; then prints each
 # target's executions and coverage. A crash, leak, hang over 10 s or allocation over 2 GB fails
 # the target: its input is kept in <build>/fuzz/artifacts, its output in <build>/fuzz/logs.
-#   tools/run-fuzzers.sh <build folder> <seconds>
+#   tools/run-fuzzers.sh <build folder> <seconds> [target...]   (all targets unless named)
 set -euo pipefail
 build=$(cd "$1" && pwd)
 seconds=$2
@@ -30,9 +30,14 @@ run_one() {
 export -f run_one
 export build seconds seeds corpus logs artifacts
 
-targets=$(cd "$build/bin" && ls fuzz_* | sed 's/^fuzz_//')
-rm -f "$logs"/*.result
-echo "$targets" | xargs -P "$jobs" -I{} bash -c 'run_one {}'
+shift 2
+if [ $# -gt 0 ]; then
+  targets="$*"
+else
+  targets=$(cd "$build/bin" && ls fuzz_* | sed 's/^fuzz_//')
+fi
+for target in $targets; do rm -f "$logs/$target.result"; done
+echo "$targets" | tr ' ' '\n' | xargs -P "$jobs" -I{} bash -c 'run_one {}'
 
 failed=0
 printf '%-28s %-7s %12s %8s %8s\n' target result executions cov ft
