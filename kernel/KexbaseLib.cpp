@@ -40,6 +40,8 @@
 #include "kernel/records/TradaFrame.h"
 #include "kernel/records/TraseDlg.h"
 #include "kernel/records/TraseDoc.h"
+#include "kernel/records/KorvuFilesel.h"
+#include "kernel/records/KorvuTree.h"
 #include "kernel/records/NewObjectDlg.h"
 #include "kernel/records/ObjectIcons.h"
 #include "kernel/records/ZuviDoc.h"
@@ -131,6 +133,7 @@ void RegisterKexbaseResources() {
     module.AddStrings(ZuviDocStrings());
     module.AddStrings(ZuviEditStrings());
     AddNewObjectTemplates(module);
+    AddKorvuFileselTemplate(module);
     AddObjectIcons(module);
     module.AddStrings(DeviceTypeStrings());
     AddSetDevModeTemplate(module);
@@ -217,6 +220,7 @@ void RegisterKexbaseClasses() {
         RUNTIME_CLASS(CReportFrame),
         RUNTIME_CLASS(CZuviDoc),
         RUNTIME_CLASS(CZuviView),
+        RUNTIME_CLASS(CKorpolItem),
     });
 }
 

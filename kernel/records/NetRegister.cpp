@@ -30,21 +30,6 @@ using namespace fw::le;
 
 namespace {
 
-// Village record fields.
-constexpr size_t kVilUnit = 0;
-constexpr size_t kVilCode = 2;
-constexpr size_t kVilName = 4;
-constexpr size_t kVilNameSize = 64;
-constexpr size_t kVilStations = 68;
-constexpr size_t kVilNetworks = 72;
-constexpr size_t kVilFirstStation = 76;
-constexpr size_t kVilFirstNetwork = 80;
-
-// Unit record fields.
-constexpr size_t kVuxUnit = 0;
-constexpr size_t kVuxCount = 4;
-constexpr size_t kVuxOffsets = 8;
-
 // Text list columns.
 constexpr size_t kNameColumn = 28;
 constexpr size_t kStationNameLength = 50;
@@ -409,7 +394,7 @@ ImportResult ConvertList(CFile& text, reg::AsideTable& table,
 struct Village {
     uint16_t unit = 0;
     uint16_t code = 0;
-    char name[reg::kVilNameSize] = {};
+    char name[sizeof VILLAGEPOL::szName] = {};
     int32_t stations = 0;
     int32_t networks = 0;
     uint32_t firstStation = 0;
@@ -417,14 +402,15 @@ struct Village {
 };
 
 void EncodeVillage(const Village& v, uint8_t* p) {
-    std::memset(p, 0, reg::kVillageSize);
-    fw::le::PutU16(p + reg::kVilUnit, v.unit);
-    fw::le::PutU16(p + reg::kVilCode, v.code);
-    fw::le::PutText(p + reg::kVilName, v.name, reg::kVilNameSize);
-    fw::le::PutI32(p + reg::kVilStations, v.stations);
-    fw::le::PutI32(p + reg::kVilNetworks, v.networks);
-    fw::le::PutU32(p + reg::kVilFirstStation, v.firstStation);
-    fw::le::PutU32(p + reg::kVilFirstNetwork, v.firstNetwork);
+    VILLAGEPOL rec;
+    rec.wUnit = v.unit;
+    rec.wCode = v.code;
+    std::memcpy(rec.szName, v.name, sizeof rec.szName);
+    rec.nStations = v.stations;
+    rec.nNetworks = v.networks;
+    rec.dwFirstStation = v.firstStation;
+    rec.dwFirstNetwork = v.firstNetwork;
+    reg::EncodeVillagePol(rec, std::span<uint8_t, reg::kVillageSize>(p, reg::kVillageSize));
 }
 
 // The first village of that code or a higher one; a binary search when the table is ordered by
@@ -439,7 +425,8 @@ std::vector<Village>::iterator FirstNotBelow(std::vector<Village>& villages, boo
 }
 
 uint16_t VillageUnit(const uint8_t* p) {
-    return fw::le::GetU16(p + reg::kVilUnit);
+    return reg::DecodeVillagePol(std::span<const uint8_t, reg::kVillageSize>(p, reg::kVillageSize))
+        .wUnit;
 }
 
 } // namespace
@@ -580,11 +567,11 @@ ImportResult DoGenerateVuxFromVillages(const char* folder) {
     reg::AsideTable vux(reg::TablePath(folder, "VUX.DAT"));
     std::array<uint8_t, reg::kVuxSize> bytes{};
     for (const Unit& unit : units) {
-        std::fill(bytes.begin(), bytes.end(), uint8_t{0});
-        fw::le::PutU16(bytes.data() + reg::kVuxUnit, unit.number);
-        fw::le::PutU32(bytes.data() + reg::kVuxCount, static_cast<uint32_t>(unit.offsets.size()));
-        for (size_t k = 0; k < unit.offsets.size(); ++k)
-            fw::le::PutU32(bytes.data() + reg::kVuxOffsets + 4 * k, unit.offsets[k]);
+        VUXPOL rec;
+        rec.wUnit = unit.number;
+        rec.nVillages = static_cast<uint32_t>(unit.offsets.size());
+        std::copy(unit.offsets.begin(), unit.offsets.end(), rec.dwVillages);
+        reg::EncodeVuxPol(rec, bytes);
         vux.Append(bytes.data(), bytes.size());
     }
     vux.Commit();

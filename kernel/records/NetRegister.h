@@ -9,17 +9,14 @@
 // damaged or too large for the tables' 32-bit offsets, fails the step (result `failed`, 0) with
 // a text for the user; nothing is thrown.
 //
-// VILLAGE.DAT, 84 bytes per village: 0 u16 unit number, 2 u16 village code, 4 name[64],
-// 68 i32 station count, 72 i32 network count, 76 u32 offset of the first station in DTS.DAT,
-// 80 u32 offset of the first network in NN.DAT.
-// VUX.DAT, 520 bytes per unit: 0 u16 unit number, 2 u16 zero, 4 u32 village count (at most 128),
-// 8 128 x u32 offsets into VILLAGE.DAT (unused ones 0).
+// The villages' and units' records: VillagePol.h.
 
 #include "framework/core/Resources.h"
 #include "framework/core/String.h"
 #include "framework/core/WinTypes.h"
 #include "kernel/records/DtsPol.h"
 #include "kernel/records/NnPol.h"
+#include "kernel/records/VillagePol.h"
 
 #include <span>
 #include <string_view>
@@ -36,9 +33,6 @@ enum class ImportResult {
 // "Network register|The network register could not be imported: %s"
 inline constexpr unsigned IDS_REG_IMPORT_FAILED = 22199;
 
-inline constexpr size_t kVillageSize = 84;
-inline constexpr size_t kVuxSize = 520;
-inline constexpr size_t kVuxPlaces = 128;
 // Longest line of a text list; the rest of a longer line is dropped.
 inline constexpr size_t kMaxLineLength = 239;
 

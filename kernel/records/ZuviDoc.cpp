@@ -279,10 +279,6 @@ BOOL CZuviDoc::OnOpenDocument(const char* lpszPathName) {
     return TRUE;
 }
 
-int CZuviDoc::UpgradeDocument(const char*, const char*, const EMEDOCTRAFS*, CPhModlMsg*) {
-    return 0;
-}
-
 // ---- a new file -------------------------------------------------------------------------------
 
 int CZuviDoc::CreateNewFile(const void* pExtra, int nExtraSize) {

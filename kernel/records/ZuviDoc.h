@@ -204,7 +204,13 @@ public:
     int ReceiveData(int nDevType, CHwInfo* pConn, int bProfile, int bNoWindow);
     const ReceptionState& GetReceptionState() const { return m_recv; }
 
-    // Converts an object of the previous generation; 0 (failed) until the conversion is built.
+    // Converts an object of the previous generation (records in "<old node>.kme" tagged "10",
+    // devices in "<old node>.kne") into a current object file for the new node path (default:
+    // the "Default Data" folder and the old node's last part), which the document then names.
+    // The old files are never changed: the new file is written as "<new node>._KU" and renamed
+    // into place last; when it takes the old file's place, the old bytes are first kept in
+    // "<old node>.k10". 1 on success (also when the sink cancelled the rest), 0 on a failure
+    // (nothing left behind), -1 when the user kept an existing object of the new node path.
     int UpgradeDocument(const char* pszOldNode = nullptr, const char* pszNewNode = nullptr,
                         const EMEDOCTRAFS* pTrafs = nullptr, CPhModlMsg* pSink = nullptr);
 
@@ -295,6 +301,10 @@ private:
     void FinishCopy(kex::CObjectFile& file, kex::CObjectCopy& copy, EMEDOCHDR& head, uint64_t end,
                     const std::vector<uint8_t>& list);
     bool LoadBlock(CEmeItem& item, CKexalDoc& doc);
+    // The old entries' documents written as blocks from `at` on, their entries put into the list
+    // (records at its end, devices before the "Records" group); the position after them.
+    uint64_t UpgradeEntries(CFile& from, const CObArray& old, CFile& to, uint64_t at, bool devices,
+                            CPhModlMsg* pSink);
     // The new device of the entry's open settings document: its dialog, then stored (Save) or
     // received from (Receive data); the document goes in every case.
     void RunNewDevice(CEmeItem* pItem);

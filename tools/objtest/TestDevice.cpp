@@ -4,6 +4,7 @@
 #include "framework/gui/MDIFrameWnd.h"
 #include "framework/gui/View.h"
 #include "framework/gui/WinApp.h"
+#include "kernel/base/PhTimeFunc.h"
 #include "kernel/comm/HwCardInfo.h"
 #include "kernel/comm/HwComInfo.h"
 #include "kernel/model/PhPanel.h"
@@ -38,6 +39,14 @@ void CTestRecordDoc::OnSetHeader(char* pszName, int& nIcon, int64_t& tBegin, uin
     nIcon = 138;
     tBegin = m_pTimeGraph ? m_pTimeGraph->m_nStart : m_remote.begin;
     nObjNum = m_wObjNum;
+}
+
+void CTestRecordDoc::UpgradeDoc(CArchive& ar) {
+    uint32_t seconds = 0, seed = 0;
+    uint16_t samples = 0;
+    ar >> seconds >> samples >> seed;
+    delete m_pTimeGraph;
+    m_pTimeGraph = testdev::MakeGraph(UpgradeTime(seconds), samples, 1, seed);
 }
 
 int64_t CTestRecordDoc::GetEndTime(int which) {
@@ -121,6 +130,20 @@ CEmeItem* NewRecord(const char* name, int64_t begin, uint32_t samples, uint32_t 
     item->CreateWorkName();
     item->m_pDoc = doc;
     return item;
+}
+
+std::vector<uint8_t> OldRecordArchive(const char* title, uint32_t beginSeconds, uint16_t samples,
+                                      uint32_t seed) {
+    CMemFile mem;
+    {
+        CArchive ar(&mem, CArchive::store);
+        ar << CString("Old object") << CString(title);
+        char comment[TRADA_POZN_SIZE] = {};
+        ar.Write(comment, sizeof comment);
+        ar << TRADA_OLD_SIZE_GEN_BIT << beginSeconds << samples << seed;
+        ar.Close();
+    }
+    return mem.Detach();
 }
 
 CEmeItem* NewDevice(const char* name, const char* deviceName) {

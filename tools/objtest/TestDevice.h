@@ -51,6 +51,11 @@ public:
     // source too) or appended to it (flag 0; at or after its end only).
     int CopyAddTracData(CTradaDoc* pSource, int64_t tFrom, int64_t tTo, int flag) override;
 
+    // The record of the previous file generation (read at the upgrade level), after the record
+    // part: u32 begin in seconds of the old clock, u16 samples, u32 seed; one value of
+    // Samples(samples, seed).
+    void UpgradeDoc(CArchive& ar) override;
+
     uint16_t m_wObjNum = 0; // as the recorder gives it; not stored
 
     // The recorder's record of the last status step.
@@ -94,6 +99,11 @@ CEmeItem* NewRecord(const char* name, int64_t begin, uint32_t samples, uint32_t 
                     int values = 1);
 // A device entry with a new settings document of that device name.
 CEmeItem* NewDevice(const char* name, const char* deviceName);
+
+// The archive of a record of the previous file generation: the record part (object name, title,
+// comment, no information block, the generation bit) and the old form UpgradeDoc reads.
+std::vector<uint8_t> OldRecordArchive(const char* title, uint32_t beginSeconds, uint16_t samples,
+                                      uint32_t seed);
 
 // Runs at the start of each reception step of the record documents ("status", "begin", "data",
 // "copy") with the record index (the flag for "copy"): a test may throw from it, change files,

@@ -16,6 +16,7 @@
 //                                   opened again whenever the file was changed meanwhile
 //   paste <index> <file>            the copied entries of the file ("MEFIDOC" bytes) pasted
 //                                   below entry <index>
+//   upgrade <new node path>         the old object of the node path converted into a new one
 //
 // With --at N the N-th changing call of the file layer ends the process (exit code 77), or with
 // --wait holds it: "held" is written to the standard output and one byte on the standard input
@@ -105,6 +106,7 @@ int Run(const std::string& op, const std::string& node, const std::vector<std::s
         doc.ObjectRecord().objectType = EMEOBJ_TYPE_STATION;
         return doc.CreateNewFile(bytes, EMEDOCTRAFS_SIZE);
     }
+    if (op == "upgrade") return doc.UpgradeDocument(node.c_str(), arg(0).c_str());
     if (!Open(doc, node)) return 0;
     if (op == "append" || op == "device") {
         CEmeItem* item = op == "append"

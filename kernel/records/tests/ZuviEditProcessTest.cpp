@@ -1,11 +1,13 @@
-// The object window's edits that change the file, against crashes and other programs: a paste
-// ended at each of its changing calls leaves the file as before or as after; a paste or a delete
-// meets another program's lock, waits and gives up leaving the file as it is; pastes between
-// another program's appends lose nothing.
+// The object window's edits that change files, against crashes and other programs: a paste or a
+// conversion of an old object ended at each of its changing calls leaves the files as before or
+// as after; a paste or a delete meets another program's lock, waits and gives up leaving the file
+// as it is; pastes between another program's appends lose nothing.
 
 #include "framework/core/MessageService.h"
 #include "framework/testsupport/ScriptedMessages.h"
+#include "kernel/base/PhTime.h"
 #include "kernel/records/ObjectMenu.h"
+#include "kernel/records/tests/OldObjectSupport.h"
 #include "kernel/records/tests/ZuviWindowSupport.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +44,7 @@ protected:
     // "base": 0 Devices, 1 Dev, 2 Records, 3 A, 4 B; "clip": records C and D of another object.
     void SetUp() override {
         ZuviWindowTest::SetUp();
+        fw::RegisterClasses({RUNTIME_CLASS(CPhTime)}); // the old objects' trailing object
         CZuviDoc& base = NewObject("base");
         ASSERT_EQ(AppendDevice(base, "Dev", "settings"), 1);
         ASSERT_EQ(Append(base, "A", 1000, 24), 1);
@@ -96,6 +99,60 @@ TEST_F(ZuviEditProcesses, APasteEndedAtAnyOfItsChangesLeavesTheFileBeforeOrAfter
         EXPECT_EQ(Append(doc, "Further", 9000), 1);
         EXPECT_LAYOUT_HOLDS(Path("run"));
         docs_.clear();
+    }
+}
+
+TEST_F(ZuviEditProcesses, AConversionEndedAtAnyOfItsChangesLeavesTheOldOrTheNewObject) {
+    // Into another folder, and into the old file's own place.
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "in place" : "into another folder");
+        const std::string old = Node("old"), target = inPlace ? old : Node("new");
+        const auto args = [&](uint32_t at) {
+            std::vector<std::string> words;
+            if (at) words = {"--at", std::to_string(at)};
+            words.insert(words.end(), {"upgrade", old, target});
+            return words;
+        };
+        const auto reset = [&] {
+            for (const char* ext : {".kme", ".k10", "._KU", "._KJ"}) {
+                ::unlink((old + ext).c_str());
+                ::unlink((target + ext).c_str());
+            }
+            oldtest::WriteOldObject(old);
+        };
+        reset();
+        const Bytes records = ReadBytes(old + ".kme"), devices = ReadBytes(old + ".kne");
+        const HelperRun whole = RunHelper(args(0));
+        ASSERT_EQ(whole.exitCode, 0);
+        ASSERT_GT(whole.passes, 0u);
+        const Bytes converted = ReadBytes(target + ".kme");
+        ASSERT_NE(converted, records);
+        for (uint32_t n = 1; n <= whole.passes; ++n) {
+            SCOPED_TRACE("ended before changing call " + std::to_string(n));
+            reset();
+            ASSERT_EQ(RunHelper(args(n)).exitCode, fw::kSeamExitCode);
+            EXPECT_EQ(ReadBytes(old + ".kne"), devices);
+            if (inPlace) {
+                const Bytes now = ReadBytes(old + ".kme");
+                EXPECT_TRUE(now == records || now == converted);
+                // The old bytes are never lost: in their file, or kept whole.
+                if (now != records) {
+                    EXPECT_EQ(ReadBytes(old + ".k10"), records);
+                }
+            } else {
+                EXPECT_EQ(ReadBytes(old + ".kme"), records);
+                EXPECT_TRUE(!Exists(target + ".kme") || ReadBytes(target + ".kme") == converted);
+            }
+            // Converting again finishes the work.
+            if (inPlace)
+                WriteBytes(old + ".kme", records);
+            else
+                ::unlink((target + ".kme").c_str());
+            ASSERT_EQ(AddDoc().UpgradeDocument(old.c_str(), target.c_str()), 1);
+            EXPECT_LAYOUT_HOLDS(target + ".kme");
+            EXPECT_EQ(Names(Open(inPlace ? "old" : "new")).size(), 6u);
+            docs_.clear();
+        }
     }
 }
 
