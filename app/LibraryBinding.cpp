@@ -41,8 +41,9 @@ void LibraryBinding::Unbind() {
     KexbaseEnd();
 }
 
-int RunKexal32App(std::span<const BoundLibrary> libraries) {
+int RunKexal32App(std::span<const BoundLibrary> libraries, const std::vector<CString>* arguments) {
     auto app = std::make_unique<CKexal32App>();
+    if (arguments) app->m_arguments = *arguments;
     LibraryBinding binding(libraries);
     const int code = app->Run();
     // The application object goes before the libraries end.

@@ -4,7 +4,10 @@
 // Wolby), each entering its device type in the kernel's table. At the end, after the
 // application's exit step, their end functions run in the reverse order and the kernel ends last.
 
+#include "framework/core/String.h"
+
 #include <span>
+#include <vector>
 
 // One library: its load and end functions.
 struct BoundLibrary {
@@ -33,5 +36,7 @@ private:
 
 // The program around its application object: the application made, the libraries bound, the
 // start step, the message loop and the exit step (CWinApp::Run), the application object gone,
-// the libraries ended. Needs the QApplication; gives the exit code.
-int RunKexal32App(std::span<const BoundLibrary> libraries);
+// the libraries ended. Needs the QApplication; gives the exit code. The command line is the
+// application's own, or `arguments` when given.
+int RunKexal32App(std::span<const BoundLibrary> libraries,
+                  const std::vector<CString>* arguments = nullptr);

@@ -142,11 +142,14 @@ void ProgramCase::TearDown() {
 }
 
 bool ProgramCase::Start(std::vector<CString> arguments,
-                        std::vector<std::function<CDeviceType*()>> types) {
+                        std::vector<std::function<CDeviceType*()>> types, bool withPlugins) {
     m_app = std::make_unique<CKexal32App>();
     m_app->m_arguments = std::move(arguments);
     g_makers = std::move(types);
-    m_binding = std::make_unique<LibraryBinding>(kTestLibrary);
+    m_libraries.assign(std::begin(kTestLibrary), std::end(kTestLibrary));
+    if (withPlugins)
+        m_libraries.insert(m_libraries.end(), Kexal32Libraries().begin(), Kexal32Libraries().end());
+    m_binding = std::make_unique<LibraryBinding>(m_libraries);
     const BOOL started = m_app->InitInstance();
     Settle();
     return started != FALSE;

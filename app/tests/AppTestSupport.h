@@ -60,7 +60,7 @@ protected:
     // Binds the kernel and the test type(s) (none when `types` is empty), makes the application
     // and runs its start step with these arguments; false when it failed.
     bool Start(std::vector<CString> arguments = {},
-               std::vector<std::function<CDeviceType*()>> types = {});
+               std::vector<std::function<CDeviceType*()>> types = {}, bool withPlugins = false);
     // Closes the main window as its user does, runs the exit step; its exit code.
     int Close();
     // The application's start and loop and end with these arguments, as main runs them (the
@@ -93,6 +93,7 @@ protected:
 
 private:
     std::string m_numeric;
+    std::vector<BoundLibrary> m_libraries;
 };
 
 } // namespace apptest

@@ -17,6 +17,7 @@
 #include "framework/testsupport/ScriptedMessages.h"
 #include "kernel/base/PhProfile.h"
 #include "kernel/comm/HwiParamsDlg.h"
+#include "plugins/kvt/KvtDevice.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -103,6 +104,35 @@ TEST_F(SettingsCommands, RangesSheetHasTheTypesPagesInTableOrderAndOkSavesEveryT
     fw::test::RunModal([&] { return Command(ID_KEXAL_STANDARD_RANGES); },
                        {[&] { Active<CSetdevSheet>().OnSheetCancel(); }});
     EXPECT_EQ(Saves(), (std::vector<int>{1, 1, 1}));
+}
+
+TEST_F(SettingsCommands, TheKvtPageNeverShownLeavesTheKvtRangesAsTheyWere) {
+    // A page before the plug-ins' pages, so that the KVT page is not the one shown.
+    ASSERT_TRUE(Start({}, {[] { return new CTestDeviceType(7, RUNTIME_CLASS(CPageA)); }}, true));
+    CKvtDevice* kvt = GetKvtDevice();
+    ASSERT_NE(kvt, nullptr);
+    for (int i = 0; i < KVT_STORED_RANGES; ++i)
+        kvt->m_settings.ranges[size_t(i)] = KvtRangePair{float(10 + i), float(500 + i)};
+    const KvtRangeSettings before = kvt->m_settings;
+    QStringList classes;
+    fw::test::RunModal([&] { return Command(ID_KEXAL_STANDARD_RANGES); }, {[&] {
+                           auto& sheet = Active<CSetdevSheet>();
+                           for (int i = 0; i < sheet.GetPageCount(); ++i)
+                               classes << sheet.GetPage(i)->GetRuntimeClass()->m_lpszClassName;
+                           sheet.OnSheetOK();
+                       }});
+    // The pages of the types that have one, in the table's order.
+    QStringList expected{"CPageA"};
+    for (int i = 1; i < GetDeviceTypeCount(); ++i)
+        if (const CRuntimeClass* page = GetDeviceTypeViaIndex(i)->m_pSettingsPageClass)
+            expected << page->m_lpszClassName;
+    EXPECT_EQ(classes, expected);
+    EXPECT_TRUE(classes.contains("CSetKvtRngPage"));
+    EXPECT_EQ(kvt->m_settings, before);
+    CString section;
+    kvt->GetSettingsRegs(section);
+    EXPECT_EQ(PhGetProfileString(section, "Volts", ""), kvt::RangePairText(before.ranges[0]));
+    EXPECT_EQ(PhGetProfileString(section, "TBand", ""), kvt::RangePairText(before.ranges[7]));
 }
 
 TEST_F(SettingsCommands, CommunicationRemembersTheWayTakenOverLastWhicheverButtonEnds) {

@@ -196,6 +196,13 @@ BOOL CMDIChildWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pPare
     if (!Create(nullptr, m_strTitle, cs.style | WS_CHILD, RECT{0, 0, 0, 0}, m_pMDIFrame, 0,
                 pContext))
         return FALSE;
+    // The child is made without a size: it gets the platform's default, three quarters of the
+    // area.
+    if (QMdiSubWindow* sub = SubWindow()) {
+        QSize area = m_pMDIFrame->MdiArea()->viewport()->size();
+        if (area.width() < 200 || area.height() < 150) area = QSize(600, 400);
+        sub->resize(area * 3 / 4);
+    }
     LoadAccelerators(nIDResource);
     ApplyMinTrackSize();
     return TRUE;

@@ -154,6 +154,12 @@ TEST(MainFrame, ChildrenLiveInTheMdiArea) {
     EXPECT_EQ(active->SubWindow(), area->currentSubWindow());
     EXPECT_EQ(active->GetActiveView()->GetParentFrame(), active);
     EXPECT_EQ(active->GetMDIFrame(), program.Main());
+    // Made without a size, a child takes three quarters of the area, as the platform's default.
+    const QSize viewport = area->viewport()->size();
+    if (viewport.width() >= 200 && viewport.height() >= 150)
+        EXPECT_EQ(active->SubWindow()->size(), viewport * 3 / 4);
+    else
+        EXPECT_EQ(active->SubWindow()->size(), QSize(450, 300));
 }
 
 TEST(MainFrame, ClosingTheMainWindowClosesEveryDocument) {
