@@ -46,6 +46,7 @@ protected:
     // Object commands (ObjectCommands.cpp).
     void OnNewObject();
     void OnOpenObject();
+    void OnOpenViaKorvu();
     void OnCardManager();
     void OnAutoUpgrade();
     // The common graph (CommonGraph.cpp).

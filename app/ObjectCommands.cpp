@@ -3,12 +3,15 @@
 
 #include "app/Kexal32App.h"
 #include "app/RegisterObjects.h"
+#include "framework/core/MessageService.h"
 #include "framework/core/Path.h"
 #include "kernel/base/PhHelpers.h"
+#include "kernel/base/PhMessages.h"
 #include "kernel/base/PhModlMsg.h"
 #include "kernel/base/PhProfile.h"
 #include "kernel/records/CardManagerDlg.h"
 #include "kernel/records/KexalDocTemplate.h"
+#include "kernel/records/KorvuFilesel.h"
 #include "kernel/records/NnPol.h"
 #include "kernel/records/ObjectFile.h"
 #include "kernel/records/ZuviDoc.h"
@@ -118,4 +121,62 @@ void CKexal32App::OnAutoUpgrade() {
             delete doc;
         }
     }
+}
+
+void CKexal32App::OnOpenViaKorvu() {
+    const CString data = PhGetProfilePath(PH_PATH_DEFAULT_DATA);
+    DTSPOL chosen;
+    CString fileName;
+    CString objectNumber;
+    const int kind = GetObjectViaKorvu(PhGetProfilePath(PH_PATH_NETWORK_REGISTER), data, &chosen,
+                                       &fileName, &objectNumber);
+    if (kind == 0) return;
+    // The list's choice of a station, not the record's code, makes a station.
+    kexal::RegisterRecord record = kexal::RecordOfChoice(chosen, kind == 1);
+    const std::optional<CString> name = kexal::RegisterObjectName(record.token, record.code);
+    if (!name) return;
+    const CString base = data + "\\" + *name;
+    CKexalDocTemplate* tmpl = GetTemplateViaType(KEXAL_DOCTYPE_OBJECT);
+    auto* doc = tmpl ? dynamic_cast<CZuviDoc*>(tmpl->CreateNewDocument()) : nullptr;
+    if (!doc) return;
+    if (CKexalDoc* open = tmpl->GetDocViaPath(base + ".kme")) {
+        delete doc;
+        open->ActivateDefView();
+        return;
+    }
+    if (!IsFileExist(kex::ObjectFilePath(base))) {
+        EMEDOCTRAFS trafs;
+        if (record.station) trafs = kexal::StationTrafos(record.dts);
+        const CString oldFolder =
+            PhGetProfilePath(record.station ? PH_PATH_OLD_DTS : PH_PATH_OLD_NN);
+        CString oldBase;
+        if (kexal::FindOldObject(oldBase, record.token, oldFolder) &&
+            PropsMsg(IDS_ZUVI_OLD_FOUND, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+            const int converted = kexal::ConvertOldObject(*doc, oldBase, base, record,
+                                                          record.station ? &trafs : nullptr);
+            if (converted <= 0) {
+                delete doc;
+                // A conversion the user declined says nothing more.
+                if (converted == 0) PropsMsg(IDS_ZUVI_UPGRADE_FAILED, MB_OKCANCEL);
+                return;
+            }
+        } else {
+            if (PropsMsg(IDS_ZUVI_CREATE_EMPTY, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+                delete doc;
+                return;
+            }
+            doc->m_strNodePath = base;
+            if (!doc->NewDocumentViaKorvu(record.dts)) {
+                delete doc;
+                return;
+            }
+        }
+    }
+    const CString path = kex::ObjectFilePath(base);
+    if (!doc->OnOpenDocument(path)) {
+        delete doc;
+        return;
+    }
+    doc->SetPathName(path, TRUE);
+    CKexalDoc::CreateDocFrame(tmpl, doc);
 }

@@ -121,15 +121,20 @@ bool PatchConvertedObject(const CString& nodePath, const RegisterRecord& record,
     }
 }
 
+int FinishConversion(const CString& newBase, const RegisterRecord& record,
+                     const EMEDOCTRAFS* trafs) {
+    if (PatchConvertedObject(newBase, record, trafs)) return 1;
+    // Half a conversion: the next run converts it again.
+    std::remove(fw::ToFsPath(kex::ObjectFilePath(newBase)).c_str());
+    return 0;
+}
+
 int ConvertOldObject(CZuviDoc& doc, const CString& oldBase, const CString& newBase,
                      const RegisterRecord& record, const EMEDOCTRAFS* trafs) {
     doc.m_strNodePath = newBase;
     const int converted = doc.UpgradeDocument(oldBase, newBase, trafs, nullptr);
     if (converted <= 0) return converted < 0 ? -1 : 0;
-    if (PatchConvertedObject(newBase, record, trafs)) return 1;
-    // Half a conversion: the next run converts it again.
-    std::remove(fw::ToFsPath(kex::ObjectFilePath(newBase)).c_str());
-    return 0;
+    return FinishConversion(newBase, record, trafs);
 }
 
 } // namespace kexal

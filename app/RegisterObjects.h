@@ -49,6 +49,9 @@ int FindOldObject(CString& oldBase, const char* token, const char* oldFolder);
 bool PatchConvertedObject(const CString& nodePath, const RegisterRecord& record,
                           const EMEDOCTRAFS* trafs);
 
+// The patch of a converted object file; when it fails the file goes: 1 patched, 0 removed.
+int FinishConversion(const CString& newBase, const RegisterRecord& record,
+                     const EMEDOCTRAFS* trafs);
 // Converts the old object at oldBase into the object file of newBase (the document's node path
 // then) and patches it: 1 done; 0 failed, no new object file left; -1 the conversion declined.
 int ConvertOldObject(CZuviDoc& doc, const CString& oldBase, const CString& newBase,

@@ -28,6 +28,8 @@ const fw::StringResource kStrings[] = {
     {IDS_ZUVI_CANNOT_CREATE, "New object|Cannot create new object."},
     {IDS_ZUVI_UNKNOWN_VERSION, "Upgrade|File version unknown."},
     {IDS_ZUVI_UPGRADE_FAILED, "Upgrade|Cannot execute - unconsistent data."},
+    {IDS_ZUVI_OLD_FOUND, "Object not found|Old format data found. Convert to Kexal32 format?"},
+    {IDS_ZUVI_CREATE_EMPTY, "Object not found|Create empty object of this object no.?"},
     {IDS_ZUVI_CHANGED_ELSEWHERE,
      "Object|Another program has changed the object file %s. Close the object and open it "
      "again."},

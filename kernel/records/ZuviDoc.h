@@ -44,6 +44,9 @@ struct DTSPOL;
 inline constexpr unsigned IDS_ZUVI_CANNOT_CREATE = 22180; // "New object|Cannot create new object."
 inline constexpr unsigned IDS_ZUVI_UNKNOWN_VERSION = 22182;
 inline constexpr unsigned IDS_ZUVI_UPGRADE_FAILED = 22183;
+// Questions of opening an object by its network number when its file is missing.
+inline constexpr unsigned IDS_ZUVI_OLD_FOUND = 22184;    // "... Convert to Kexal32 format?"
+inline constexpr unsigned IDS_ZUVI_CREATE_EMPTY = 22185; // "... Create empty object ...?"
 inline constexpr unsigned IDS_ZUVI_CHANGED_ELSEWHERE = 22264;
 // Messages of the reception (besides 22227, the wrong recorder, of the settings dialog).
 inline constexpr unsigned IDS_ZUVI_NO_NEW_RECORDS = 22228; // "Communication|No new records ..."
