@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -29,9 +31,26 @@ std::string& RunFolder() {
     return folder;
 }
 
+constexpr const char* kFolderPrefix = "kex-bench-";
+
+// Folders of runs that were killed before they could remove theirs: the process named in the
+// folder's name is gone.
+void RemoveStaleFolders(const std::string& parent) {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(parent, ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kFolderPrefix, 0) != 0) continue;
+        const long pid = std::strtol(name.c_str() + std::strlen(kFolderPrefix), nullptr, 10);
+        if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            std::filesystem::remove_all(entry.path(), ignored);
+    }
+}
+
 void MakeRunFolder() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kex-bench-XXXXXX";
+    const std::string parent = tmp && *tmp ? tmp : "/tmp";
+    RemoveStaleFolders(parent);
+    std::string pattern = parent + "/" + kFolderPrefix + std::to_string(::getpid()) + "-XXXXXX";
     if (!::mkdtemp(pattern.data())) {
         std::perror("kex_bench: no temporary folder");
         std::exit(2);
@@ -50,6 +69,14 @@ void MakeRunFolder() {
 void RemoveRunFolder() {
     std::error_code ignored;
     if (!RunFolder().empty()) std::filesystem::remove_all(RunFolder(), ignored);
+}
+
+// Interrupted (Ctrl-C, a timeout's signal): the folder goes, then the run ends as the signal
+// would have ended it.
+void OnSignal(int signal) {
+    RemoveRunFolder();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
 }
 
 } // namespace
@@ -76,6 +103,7 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
     MakeRunFolder();
     std::atexit(RemoveRunFolder);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, OnSignal);
     // Settings in memory unless a benchmark puts its own store in place.
     for (fw::RegRoot root : {fw::RegRoot::CurrentUser, fw::RegRoot::LocalMachine})
         fw::RegistryStore::Replace(root, fw::RegistryStore::MakeInMemory(root));
