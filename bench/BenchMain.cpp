@@ -3,9 +3,11 @@
 // Benchmark. With --targets, the table of targets follows the results and the exit code says
 // whether every row met its target.
 //
-// Blocks of a megabyte or more always come from new pages of their own (the C library otherwise
-// moves that limit with what was freed before): a benchmark that allocates sample blocks, and its
-// baseline that allocates the same, then pay the same for their pages whatever ran before them.
+// Blocks of a megabyte or more always come from new pages of their own: the C library otherwise
+// moves that limit with what was freed before, and keeps freed memory at the top of its heap,
+// where it serves a later large block from pages already touched. A benchmark that allocates
+// sample blocks, and its baseline that allocates the same, then pay the same for their pages
+// whatever ran before them.
 #include "BenchSupport.h"
 #include "BenchTargets.h"
 
@@ -101,6 +103,8 @@ int main(int argc, char** argv) {
     argc = kept;
 
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 20);
+    mallopt(M_TOP_PAD, 0);
     MakeRunFolder();
     std::atexit(RemoveRunFolder);
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, OnSignal);

@@ -103,6 +103,14 @@ void TargetReporter::ReportRuns(const std::vector<Run>& runs) {
         runs.begin(), runs.end(), [](const Run& r) { return r.run_type == Run::RT_Aggregate; });
     for (const Run& run : runs) {
         if (!aggregates || run.run_type == Run::RT_Aggregate) shown.push_back(run);
+        if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
+            !run.error_occurred) {
+            // Kept for runs that report their aggregates alone.
+            Sample s;
+            s.seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            for (const auto& [name, counter] : run.counters) s.counters[name] = counter.value;
+            medians_[run.run_name.str()] = std::move(s);
+        }
         if (run.run_type != Run::RT_Iteration) continue;
         Measured& m = measured_[run.benchmark_name()];
         if (run.error_occurred) {
@@ -129,7 +137,13 @@ double MedianOf(std::vector<double> v) {
 
 bool TargetReporter::Median(const std::string& name, Sample& out, std::string& error) const {
     const auto it = measured_.find(name);
-    if (it == measured_.end()) return false;
+    if (it == measured_.end()) {
+        const auto median = medians_.find(name);
+        if (median == medians_.end()) return false;
+        out = median->second;
+        error.clear();
+        return true;
+    }
     error = it->second.error;
     const std::vector<Sample>& samples = it->second.samples;
     if (samples.empty()) {

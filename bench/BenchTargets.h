@@ -56,6 +56,7 @@ private:
     bool Median(const std::string& name, Sample& out, std::string& error) const;
 
     std::map<std::string, Measured> measured_;
+    std::map<std::string, Sample> medians_; // the median aggregates, by benchmark
 };
 
 } // namespace bench
