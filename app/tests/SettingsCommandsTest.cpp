@@ -233,9 +233,14 @@ TEST_F(SettingsCommands, AboutShowsTheProgramsVersion) {
                            line = fw::ToQString(text);
                            fw::test::Click(about, IDOK);
                        }});
-    EXPECT_EQ(line, "Kexal32 Verze " + fw::ToQString(GetProgVersionString()));
-    // Version 1.0 reads as two digits of minor.
-    EXPECT_EQ(GetProgVersion() == 0x00010000, GetProgVersionString() == CString("1.00"));
+    // The major number, then the minor in two digits: version 1.0 reads "Kexal32 Verze 1.00".
+    const DWORD version = GetProgVersion();
+    EXPECT_EQ(line, QString("Kexal32 Verze %1.%2")
+                        .arg(version >> 16)
+                        .arg(version & 0xFFFF, 2, 10, QChar('0')));
+    if (version == 0x00010000) {
+        EXPECT_EQ(line, "Kexal32 Verze 1.00");
+    }
 }
 
 } // namespace
