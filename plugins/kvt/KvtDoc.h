@@ -112,6 +112,8 @@ protected:
     // The ring and the rows of a request from the row size.
     void PrepareRows(int rowSize);
     void ReceivePowerOffs(CHwInfo* pConn);
+    // The rows read so far into progress field 3 (at the last row always).
+    void ShowRowsRead(bool last);
 
     // Reception state (not stored).
     kvt::KvtNotebookPage0 m_page0;
@@ -126,4 +128,5 @@ protected:
     size_t m_nBlockOffset = 0;
     std::vector<uint8_t> m_block;
     uint32_t m_nRowsRead = 0;
+    uint64_t m_nProgressShown = 0;
 };

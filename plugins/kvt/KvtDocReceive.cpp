@@ -44,6 +44,7 @@ constexpr int kMaxRowSize = 247;
 constexpr uint32_t kProfileSamples = 1440;
 constexpr uint32_t kProfileCapacity = 1450;
 constexpr int64_t kProfileInterval = 60000;
+constexpr uint64_t kProgressEveryMs = 100;
 
 // One request; the answer counts only with status 0 (a connection that is not open answers
 // zeros with success and status 1).
@@ -420,13 +421,22 @@ void CKvtDoc::PrepareRows(int rowSize) {
                    0);
 }
 
+void CKvtDoc::ShowRowsRead(bool last) {
+    // Once a block request at most, and no more often than the eye follows: every repaint of
+    // the transfer window costs a fair part of a block's line time at high rates.
+    const uint64_t now = hw::TimeoutClockMs();
+    if (!last && m_nRowsRead > 0 && now - m_nProgressShown < kProgressEveryMs) return;
+    m_nProgressShown = now;
+    if (CPhModlMsg* sink = PhGetModlMsg()) sink->SetInt(m_nRowsRead, 3, 0);
+}
+
 int CKvtDoc::ReadRec(CHwInfo* pConn, uint8_t* row) {
     const auto rowSize = static_cast<size_t>(m_nRowSize);
     if (m_nRowSize <= 0 || m_nCapacity == 0) return 0;
     if (m_nRowsLeft <= 0) {
         const kvt::RowBlock block = kvt::NextRowBlock(m_nCapacity, m_nReadPos, m_nRowsPerBlock);
         if (block.rows <= 0) return 0;
-        if (CPhModlMsg* sink = PhGetModlMsg()) sink->SetInt(m_nRowsRead, 3, 0);
+        ShowRowsRead(false);
         const auto request =
             kvt::EncodeRowRequest(m_nReadPos, m_nProfileKind, block.rows, m_nRowSize, block.blocks);
         std::memcpy(m_block.data(), request.data(), request.size());
@@ -553,7 +563,7 @@ int CKvtDoc::OnReceiveData(CHwInfo* pConn, int /*index*/, int64_t tFrom) {
                 value->Set(p, out[ch]);
         }
     }
-    if (CPhModlMsg* sink = PhGetModlMsg()) sink->SetInt(m_nRowsRead, 3, 0);
+    ShowRowsRead(true);
     for (CPhValue* value : targets) {
         if (value && value->m_pValues && positions >= 2)
             value->m_pValues[positions - 1] = value->m_pValues[positions - 2];

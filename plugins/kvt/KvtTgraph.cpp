@@ -38,7 +38,7 @@ constexpr const char* kRoman[] = {"I", "II", "III", "IV", "V", "VI", "VII", "VII
 
 template <size_t N> void SetText(char (&field)[N], const char* text) {
     std::memset(field, 0, N);
-    std::strncpy(field, text ? text : "", N - 1);
+    if (text) std::memcpy(field, text, strnlen(text, N - 1));
 }
 
 // Harmonic phases of two bits: 0, 1, or 3 for more.

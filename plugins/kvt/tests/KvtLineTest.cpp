@@ -183,7 +183,7 @@ protected:
         CZuviDoc& doc = Open(name);
         CEmeItem* device = nullptr;
         for (int i = 0; i < doc.GetEmeCount(); ++i)
-            if (doc.GetEme(i)->IsDevice()) device = doc.GetEme(i);
+            if (doc.GetEme(i)->IsDevice() && !doc.GetEme(i)->IsGroup()) device = doc.GetEme(i);
         EXPECT_NE(device, nullptr);
         if (!device || doc.OpenTracSettings(device) != 1) return -1;
         return doc.ReceiveFromTracer(device, 0, 1);

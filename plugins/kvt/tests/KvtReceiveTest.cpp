@@ -230,11 +230,15 @@ TEST_F(KvtReceive, AWholeRecordWithCommentsAndEvents) {
     EXPECT_STREQ(g.GetValue(6)->m_szComment, "Ucinik 1");
     EXPECT_EQ(std::string(g.GetValue(7)->m_szComment), std::string(31, 'x'));
     EXPECT_STREQ(g.GetValue(8)->m_szComment, "");
-    // Progress: name, serial, samples, the row once a block.
+    // Progress: name, serial, samples, the rows read at a block request now and then (at most
+    // once a block) and at the end.
     EXPECT_EQ(progress_.texts[0], "Dolni");
     EXPECT_EQ(progress_.texts[1], "04711");
     EXPECT_EQ(progress_.ints[2], 10u);
-    EXPECT_EQ(progress_.rows, (std::vector<UINT>{0, 8, 11}));
+    ASSERT_GE(progress_.rows.size(), 2u);
+    EXPECT_LE(progress_.rows.size(), 3u);
+    EXPECT_EQ(progress_.rows.front(), 0u);
+    EXPECT_EQ(progress_.rows.back(), 11u);
     // The outage of this year.
     ASSERT_NE(doc->m_pEventList, nullptr);
     ASSERT_EQ(doc->m_pEventList->GetSize(), 1);
