@@ -117,4 +117,17 @@ private:
     bool rightPressed_ = false; // the right button went down on the tree
 };
 
+// The list control's view: notifies its owner of right and double clicks (NM_RCLICK,
+// NM_DBLCLK), the click's event kept current while it is told.
+class ListViewWidget final : public QTreeWidget {
+public:
+    explicit ListViewWidget(QWidget* parent);
+    LRESULT NotifyItem(UINT code, int item);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
 } // namespace fw

@@ -1,12 +1,17 @@
 #include "framework/gui/ListCtrl.h"
 
 #include "framework/gui/ControlWidgets.h"
+#include "framework/gui/InputState.h"
 #include "framework/gui/QtText.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 
@@ -31,8 +36,50 @@ Qt::Alignment AlignmentOf(int format) {
 
 } // namespace
 
+namespace fw {
+
+ListViewWidget::ListViewWidget(QWidget* parent) : QTreeWidget(parent) {
+    header()->setSectionsClickable(true);
+    connect(header(), &QHeaderView::sectionClicked, this, [this](int section) {
+        NMLISTVIEW nm;
+        nm.iSubItem = section;
+        NotifyOwner(CWnd::FromHandle(this), nm.hdr, LVN_COLUMNCLICK);
+    });
+}
+
+LRESULT ListViewWidget::NotifyItem(UINT code, int item) {
+    NMITEMACTIVATE nm;
+    nm.iItem = item;
+    return NotifyOwner(CWnd::FromHandle(this), nm.hdr, code);
+}
+
+void ListViewWidget::mousePressEvent(QMouseEvent* event) {
+    InputEventScope scope(event);
+    QTreeWidget::mousePressEvent(event);
+}
+
+void ListViewWidget::mouseReleaseEvent(QMouseEvent* event) {
+    InputEventScope scope(event);
+    const QPointer<ListViewWidget> self(this);
+    QTreeWidget::mouseReleaseEvent(event);
+    if (!self || event->button() != Qt::RightButton) return;
+    const QModelIndex at = indexAt(event->position().toPoint());
+    NotifyItem(NM_RCLICK, at.isValid() ? at.row() : -1);
+}
+
+void ListViewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    InputEventScope scope(event);
+    const QPointer<ListViewWidget> self(this);
+    QTreeWidget::mouseDoubleClickEvent(event);
+    if (!self || event->button() != Qt::LeftButton) return;
+    const QModelIndex at = indexAt(event->position().toPoint());
+    NotifyItem(NM_DBLCLK, at.isValid() ? at.row() : -1);
+}
+
+} // namespace fw
+
 BOOL CListCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
-    auto* view = new QTreeWidget(pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr);
+    auto* view = new fw::ListViewWidget(pParentWnd ? pParentWnd->GetSafeHwnd() : nullptr);
     view->setRootIsDecorated(false);
     view->setItemsExpandable(false);
     view->setUniformRowHeights(true);
@@ -52,7 +99,9 @@ CImageList* CListCtrl::SetImageList(CImageList* pImageList, int nImageListType) 
     CImageList*& slot = nImageListType == LVSIL_SMALL ? m_pSmallImages : m_pNormalImages;
     CImageList* old = slot;
     slot = pImageList;
-    if (QTreeWidget* view = ViewOf(m_hWnd); view && nImageListType == LVSIL_SMALL) {
+    // The report view shows the small images, the icon view the normal ones.
+    const int shown = (m_dwStyle & LVS_TYPEMASK) == LVS_ICON ? LVSIL_NORMAL : LVSIL_SMALL;
+    if (QTreeWidget* view = ViewOf(m_hWnd); view && nImageListType == shown) {
         if (pImageList) {
             const CSize size = pImageList->GetIconSize();
             view->setIconSize(QSize(size.cx, size.cy));
@@ -130,7 +179,63 @@ void CListCtrl::ApplyImage(int nItem) const {
     QTreeWidgetItem* item = view ? view->topLevelItem(nItem) : nullptr;
     if (!item) return;
     const int image = item->data(0, kImageRole).toInt();
-    item->setIcon(0, m_pSmallImages ? m_pSmallImages->GetIcon(image) : QIcon());
+    const CImageList* images =
+        (m_dwStyle & LVS_TYPEMASK) == LVS_ICON ? m_pNormalImages : m_pSmallImages;
+    item->setIcon(0, images ? images->GetIcon(image) : QIcon());
+}
+
+BOOL CListCtrl::DeleteItem(int nItem) {
+    QTreeWidget* view = ViewOf(m_hWnd);
+    if (!view || nItem < 0 || nItem >= view->topLevelItemCount()) return FALSE;
+    delete view->takeTopLevelItem(nItem);
+    return TRUE;
+}
+
+DWORD_PTR CListCtrl::GetItemData(int nItem) const {
+    QTreeWidget* view = ViewOf(m_hWnd);
+    QTreeWidgetItem* item = view ? view->topLevelItem(nItem) : nullptr;
+    return item ? static_cast<DWORD_PTR>(item->data(0, fw::kItemDataRole).toULongLong()) : 0;
+}
+
+BOOL CListCtrl::SetItemData(int nItem, DWORD_PTR dwData) {
+    QTreeWidget* view = ViewOf(m_hWnd);
+    QTreeWidgetItem* item = view ? view->topLevelItem(nItem) : nullptr;
+    if (!item) return FALSE;
+    item->setData(0, fw::kItemDataRole, QVariant::fromValue<qulonglong>(dwData));
+    return TRUE;
+}
+
+BOOL CListCtrl::SortItems(PFNLVCOMPARE pfnCompare, DWORD_PTR dwData) {
+    QTreeWidget* view = ViewOf(m_hWnd);
+    if (!view || !pfnCompare) return FALSE;
+    struct Line {
+        QTreeWidgetItem* item;
+        bool selected;
+    };
+    std::vector<Line> lines;
+    QTreeWidgetItem* current = view->currentItem();
+    while (view->topLevelItemCount() > 0) {
+        const bool selected = view->topLevelItem(0)->isSelected();
+        lines.push_back({view->takeTopLevelItem(0), selected});
+    }
+    const auto data = [](const QTreeWidgetItem* item) {
+        return static_cast<LPARAM>(item->data(0, fw::kItemDataRole).toULongLong());
+    };
+    std::stable_sort(lines.begin(), lines.end(), [&](const Line& a, const Line& b) {
+        return pfnCompare(data(a.item), data(b.item), static_cast<LPARAM>(dwData)) < 0;
+    });
+    for (const Line& line : lines) view->addTopLevelItem(line.item);
+    for (const Line& line : lines) line.item->setSelected(line.selected);
+    if (current) view->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    return TRUE;
+}
+
+int CListCtrl::HitTest(CPoint pt) const {
+    QTreeWidget* view = ViewOf(m_hWnd);
+    if (!view) return -1;
+    const QPoint at = view->viewport()->mapFrom(view, QPoint(pt.x, pt.y));
+    const QModelIndex index = view->indexAt(at);
+    return index.isValid() ? index.row() : -1;
 }
 
 BOOL CListCtrl::DeleteAllItems() {

@@ -1,16 +1,22 @@
 // The report-view list control: columns with headings and widths, lines with texts in every
-// column and their images, and the selection in single and multiple mode.
+// column and their images, the selection in single and multiple mode, the clicks it tells its
+// dialog, and lines ordered by their data.
 
 #include "framework/gui/ListCtrl.h"
 #include "framework/gui/Dialog.h"
 #include "framework/gui/DialogTemplates.h"
+#include "framework/gui/InputState.h"
 #include "framework/tests/DialogTestKit.h"
+#include "framework/tests/ListTestKit.h"
 
 #include <QPainter>
 #include <QPixmap>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -23,6 +29,29 @@ QIcon Square(Qt::GlobalColor color) {
     pixmap.fill(color);
     return QIcon(pixmap);
 }
+
+// A dialog that writes down what its lists tell it: "<control> <code> <line or column>".
+class CNoteDialog : public CDialog {
+public:
+    std::vector<std::string> notes;
+    CPoint at;
+
+protected:
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override {
+        const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
+        std::string code = hdr->code == LVN_COLUMNCLICK ? "column"
+                           : hdr->code == NM_DBLCLK     ? "double"
+                           : hdr->code == NM_RCLICK     ? "right"
+                                                        : "";
+        if (code.empty()) return CDialog::OnNotify(wParam, lParam, pResult);
+        const int which = hdr->code == LVN_COLUMNCLICK
+                              ? reinterpret_cast<const NMLISTVIEW*>(hdr)->iSubItem
+                              : reinterpret_cast<const NMITEMACTIVATE*>(hdr)->iItem;
+        notes.push_back(std::to_string(hdr->idFrom) + " " + code + " " + std::to_string(which));
+        at = fw::MessagePoint();
+        return TRUE;
+    }
+};
 
 class ListCtrlTest : public ::testing::Test {
 protected:
@@ -39,7 +68,7 @@ protected:
     CListCtrl& List(int id) { return *dynamic_cast<CListCtrl*>(dlg_.GetDlgItem(id)); }
 
     fw::test::TemplateModule module_{"ListCtrlTest"};
-    CDialog dlg_;
+    CNoteDialog dlg_;
 };
 
 TEST_F(ListCtrlTest, ColumnsAndLinesKeepTheirTextsWhereTheyWereInserted) {
@@ -114,6 +143,74 @@ TEST_F(ListCtrlTest, SelectionIsOneLineOrSeveral) {
         list.SetItemState(3, 0, LVIS_SELECTED);
         EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), single ? -1 : 1);
     }
+}
+
+TEST_F(ListCtrlTest, ClicksOnHeadingsAndLinesAreToldWithTheirPlace) {
+    CListCtrl& list = List(kMulti);
+    list.InsertColumn(0, "Number", LVCFMT_LEFT, 80);
+    list.InsertColumn(1, "Name", LVCFMT_LEFT, 80);
+    for (int i = 0; i < 3; ++i) list.InsertItem(i, "line");
+    dlg_.ShowWindow(SW_SHOW);
+    fw::test::HeadingClick(list, 1);
+    fw::test::ListDoubleClick(list, 2);
+    fw::test::ListClick(list, 1, Qt::RightButton);
+    const std::string id = std::to_string(kMulti);
+    EXPECT_EQ(dlg_.notes,
+              (std::vector<std::string>{id + " column 1", id + " double 2", id + " right 1"}));
+    // The right click's place, and the line the hit test finds there.
+    QWidget* viewport = fw::test::ListWidgetOf(list)->viewport();
+    const QPoint local = viewport->mapFromGlobal(QPoint(dlg_.at.x, dlg_.at.y));
+    const QPoint inList = viewport->mapTo(list.GetSafeHwnd(), local);
+    EXPECT_EQ(local, fw::test::ListPoint(list, 1));
+    EXPECT_EQ(list.HitTest(CPoint(inList.x(), inList.y())), 1);
+    // Off the lines.
+    dlg_.notes.clear();
+    const QPoint below(5, viewport->height() - 2);
+    fw::test::ListMouse(list, QEvent::MouseButtonPress, below, Qt::RightButton);
+    fw::test::ListMouse(list, QEvent::MouseButtonRelease, below, Qt::RightButton);
+    EXPECT_EQ(dlg_.notes, (std::vector<std::string>{id + " right -1"}));
+}
+
+int ByText(LPARAM a, LPARAM b, LPARAM descending) {
+    const int order =
+        std::string(reinterpret_cast<const char*>(a)).compare(reinterpret_cast<const char*>(b));
+    return descending ? -order : order;
+}
+
+TEST_F(ListCtrlTest, SortingMovesTextsImagesDataAndSelectionWithTheirLines) {
+    CListCtrl& list = List(kMulti);
+    CImageList small;
+    small.Create(16, 16, ILC_COLOR | ILC_MASK, 0, 16);
+    small.Add(Square(Qt::red));
+    small.Add(Square(Qt::blue));
+    list.SetImageList(&small, LVSIL_SMALL);
+    list.InsertColumn(0, "Name");
+    list.InsertColumn(1, "Other");
+    static const char* const keys[] = {"b", "c", "a", "b"};
+    for (int i = 0; i < 4; ++i) {
+        list.InsertItem(i, keys[i], i % 2);
+        list.SetItemText(i, 1, std::to_string(i).c_str());
+        list.SetItemData(i, reinterpret_cast<DWORD_PTR>(keys[i]));
+    }
+    list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    ASSERT_TRUE(list.SortItems(ByText, 0));
+    const auto lines = [&] {
+        std::string out;
+        for (int i = 0; i < list.GetItemCount(); ++i) {
+            out += std::string(list.GetItemText(i, 0)) + list.GetItemText(i, 1).c_str() +
+                   std::to_string(list.GetItemImage(i)) +
+                   (list.GetItemState(i, LVIS_SELECTED) ? "*" : "") + " ";
+            EXPECT_EQ(reinterpret_cast<const char*>(list.GetItemData(i)), list.GetItemText(i, 0));
+        }
+        return out;
+    };
+    EXPECT_EQ(lines(), "a20 b00 b31 c11* "); // equal keys keep their order
+    ASSERT_TRUE(list.SortItems(ByText, 1));
+    EXPECT_EQ(lines(), "c11* b00 b31 a20 ");
+    EXPECT_TRUE(list.DeleteItem(0));
+    EXPECT_FALSE(list.DeleteItem(3));
+    EXPECT_EQ(lines(), "b00 b31 a20 ");
+    EXPECT_EQ(list.GetItemData(7), 0u);
 }
 
 } // namespace
