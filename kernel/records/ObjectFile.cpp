@@ -45,8 +45,10 @@ CObjectChangedException::CObjectChangedException(const std::string& fileName)
 // ---- CObjectFile ------------------------------------------------------------------------------
 
 CObjectFile::CObjectFile(const CString& nodePath, Access access)
-    : m_nodePath(nodePath), m_path(ObjectFilePath(nodePath)),
-      m_rollbackPath(ObjectRollbackPath(nodePath)) {
+    : CObjectFile(nodePath, access, ObjectFilePath(nodePath)) {}
+
+CObjectFile::CObjectFile(const CString& nodePath, Access access, const CString& path)
+    : m_nodePath(nodePath), m_path(path), m_rollbackPath(ObjectRollbackPath(nodePath)) {
     const unsigned flags =
         (access == write ? CFile::modeReadWrite : CFile::modeRead) | CFile::typeBinary;
     OpenOrThrow(m_file, m_path, flags);

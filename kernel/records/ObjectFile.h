@@ -73,6 +73,8 @@ public:
     // Opens and locks the node path's object file, then recovers as described above. Throws
     // CFileException (sharingViolation when the lock could not be had in time).
     CObjectFile(const CString& nodePath, Access access);
+    // The same for the file of that path, which a listing found already.
+    CObjectFile(const CString& nodePath, Access access, const CString& path);
     // An unfinished change is rolled back first.
     ~CObjectFile();
     CObjectFile(const CObjectFile&) = delete;
