@@ -42,6 +42,8 @@
 #include "kernel/records/TraseDoc.h"
 #include "kernel/records/KorvuFilesel.h"
 #include "kernel/records/KorvuTree.h"
+#include "kernel/records/MngDialogs.h"
+#include "kernel/records/MngFolders.h"
 #include "kernel/records/NewObjectDlg.h"
 #include "kernel/records/ObjectIcons.h"
 #include "kernel/records/ZuviDoc.h"
@@ -134,6 +136,7 @@ void RegisterKexbaseResources() {
     module.AddStrings(ZuviEditStrings());
     AddNewObjectTemplates(module);
     AddKorvuFileselTemplate(module);
+    AddObjectManagerResources(module);
     AddObjectIcons(module);
     module.AddStrings(DeviceTypeStrings());
     AddSetDevModeTemplate(module);
@@ -221,6 +224,8 @@ void RegisterKexbaseClasses() {
         RUNTIME_CLASS(CZuviDoc),
         RUNTIME_CLASS(CZuviView),
         RUNTIME_CLASS(CKorpolItem),
+        RUNTIME_CLASS(CMngDirItem),
+        RUNTIME_CLASS(CMngFileItem),
     });
 }
 
