@@ -3,6 +3,8 @@
 #include "app/ProgramIds.h"
 #include "app/WindowPlacement.h"
 #include "framework/gui/CmdUI.h"
+#include "framework/gui/ControlBar.h"
+#include "framework/gui/StdIds.h"
 #include "framework/gui/WinApp.h"
 #include "kernel/base/PhFunimSay.h"
 #include "kernel/base/PhModlMsg.h"
@@ -26,6 +28,7 @@ IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMainFrame, CMDIFrameWnd)
 ON_COMMAND(ID_KEXAL_END_COMMAND_LINE, OnEndCommandLine)
+ON_COMMAND(ID_KEXAL_NEW_OBJECT_FILE, OnNewObjectFile)
 ON_COMMAND_EX(ID_KEXAL_OBJECT_BAR, OnBarCheck)
 ON_UPDATE_COMMAND_UI(ID_KEXAL_OBJECT_BAR, OnUpdateControlBarMenu)
 ON_UPDATE_COMMAND_UI(ID_KEXAL_PANE_NODE, OnUpdatePane)
@@ -85,6 +88,15 @@ void CMainFrame::ActivateFrame(int nCmdShow) {
 
 void CMainFrame::OnEndCommandLine() {
     DestroyWindow();
+}
+
+bool CMainFrame::ObjectBarShown() const {
+    const CControlBar* bar = GetControlBar(ID_KEXAL_OBJECT_BAR);
+    return bar && bar->IsWindowVisible();
+}
+
+void CMainFrame::OnNewObjectFile() {
+    if (!ObjectBarShown()) PostMessage(WM_COMMAND, ID_FILE_NEW);
 }
 
 // The kernel's texts in these panes stay visible.

@@ -27,6 +27,10 @@ protected:
     int OnCreate(LPCREATESTRUCT lpcs) override;
     void OnDestroy() override;
     void OnEndCommandLine();
+    // A new object file: in the object manager's folder while its bar shows, else the new
+    // object of the data folder (57600).
+    void OnNewObjectFile();
+    bool ObjectBarShown() const;
     void OnUpdatePane(CCmdUI* pCmdUI);
 
     CStatusBar m_wndStatusBar;

@@ -3,6 +3,7 @@
 
 #include "AppTestSupport.h"
 
+#include "app/ProgramIds.h"
 #include "app/RegisterObjects.h"
 #include "framework/core/Path.h"
 #include "framework/gui/MDIFrameWnd.h"
@@ -119,6 +120,32 @@ TEST_F(ObjectCommands, ANewObjectIsMadeInTheDataFolderAndOpened) {
     CKexalDocTemplate* objects = m_app->GetTemplateViaType(KEXAL_DOCTYPE_OBJECT);
     for (POSITION pos = objects->GetFirstDocPosition(); pos; objects->GetNextDoc(pos)) ++documents;
     EXPECT_EQ(documents, 1);
+}
+
+TEST_F(ObjectCommands, NewInTheMenuWithTheManagerBarHiddenIsTheDataFoldersNewObject) {
+    PhWriteProfileString("Paths", "Default Data", CString::FromUtf8(m_files.Path()));
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(IsEnabled(ID_KEXAL_NEW_OBJECT_FILE));
+    std::string proposed;
+    fw::test::RunModal(
+        [&] {
+            Command(ID_KEXAL_NEW_OBJECT_FILE);
+            // The new object comes from the loop, as posted.
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+            Settle();
+            return 0;
+        },
+        {[&] {
+            CWnd& dialog = *CWnd::FromHandle(QApplication::activeModalWidget());
+            CString number;
+            dialog.GetDlgItem(IDC_NEWOBJ_NUMBER)->GetWindowText(number);
+            proposed = number.str();
+            dialog.GetDlgItem(IDC_NEWOBJ_NUMBER)->SetWindowText("Menu_75");
+            fw::test::Click(dialog, IDOK);
+        }});
+    EXPECT_EQ(proposed, "NOVY");
+    EXPECT_TRUE(std::ifstream(m_files.File("Menu_75.kme")).good());
+    EXPECT_EQ(Windows(), 1);
 }
 
 TEST_F(ObjectCommands, RegisterRecordsNameTheirObjects) {
