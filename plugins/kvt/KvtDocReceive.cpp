@@ -238,7 +238,8 @@ int CKvtDoc::ReceiveOrdinary(CHwInfo* pConn, bool interactive, std::optional<CWa
     m_nPages = s.pages;
     m_info.comments = std::clamp((m_nPages - 1) * kvt::kCommentsPerPage, 0, channels);
 
-    if (s.interval <= 0 || s.capacity == 0) {
+    // A ring of no rows, or of so many that its positions (samples + 1) leave 32 bits.
+    if (s.interval <= 0 || s.capacity == 0 || s.capacity == UINT32_MAX) {
         wait.reset();
         ShowError(IDS_KVT_NONSENSE_RECORD);
         return 0;

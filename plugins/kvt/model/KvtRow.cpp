@@ -228,59 +228,60 @@ void RowDecoder::Add(Kind kind, int width, int channel, int index) {
 
 void RowDecoder::Decode(std::span<const uint8_t> row, std::span<float> out) const {
     const RecordLayout& c = layout_;
-    const uint8_t* p = row.data();
-    const uint8_t* const end = p + row.size();
+    // A field that the row does not hold in full is missing (a short row never reads past it).
+    size_t at = 0;
+    const auto take = [&](size_t width) -> const uint8_t* {
+        const uint8_t* p = at + width <= row.size() ? row.data() + at : nullptr;
+        at += width;
+        return p;
+    };
     for (const Field& f : fields_) {
         float v = None();
         switch (f.kind) {
         case Kind::Voltage8:
-            if (p + 1 <= end) v = DecodeVoltage8(p[0], viaVt_, voltageFactor_, c.info.connection);
-            p += 1;
+            if (const uint8_t* p = take(1))
+                v = DecodeVoltage8(p[0], viaVt_, voltageFactor_, c.info.connection);
             break;
         case Kind::Voltage16:
-            if (p + 2 <= end) v = DecodeVoltage16(fw::be::GetU16(p), viaVt_, voltageFactor_);
-            p += 2;
+            if (const uint8_t* p = take(2))
+                v = DecodeVoltage16(fw::be::GetU16(p), viaVt_, voltageFactor_);
             break;
         case Kind::Current:
-            if (p + 2 <= end)
+            if (const uint8_t* p = take(2))
                 v = DecodeCurrent(fw::be::GetU16(p), f.index, c.firmware, c.profile,
                                   c.outlet->phaseFactor, c.outlet->neutralFactor);
-            p += 2;
             break;
         case Kind::PowerFactor:
-            if (p + 1 <= end) v = DecodePowerFactor(static_cast<int8_t>(p[0]), c.typeWord);
-            p += 1;
+            if (const uint8_t* p = take(1))
+                v = DecodePowerFactor(static_cast<int8_t>(p[0]), c.typeWord);
             break;
         case Kind::Frequency:
-            if (p + 1 <= end) v = DecodeFrequency(p[0], c.firmware);
-            p += 1;
+            if (const uint8_t* p = take(1)) v = DecodeFrequency(p[0], c.firmware);
             break;
         case Kind::Temperature:
-            if (p + 1 <= end)
+            if (const uint8_t* p = take(1))
                 v = DecodeTemperature(p[0], c.typeWord, c.firmware, c.info.tempCal40,
                                       c.info.tempCal200);
-            p += 1;
             break;
         case Kind::Contact:
-            if (p + 1 <= end && p[0] != kContactNone) v = std::bit_cast<float>(uint32_t{p[0]});
-            p += 1;
+            if (const uint8_t* p = take(1); p && p[0] != kContactNone)
+                v = std::bit_cast<float>(uint32_t{p[0]});
             break;
         case Kind::Power:
-            if (p + 4 <= end)
+            if (const uint8_t* p = take(4))
                 v = DecodePower(fw::be::GetU32(p), c.firmware, voltageFactor_,
                                 c.outlet->phaseFactor);
-            p += 4;
             break;
         case Kind::Thd:
-            if (p + 1 <= end) v = DecodeThd(p[0]);
-            p += 1;
+            if (const uint8_t* p = take(1)) v = DecodeThd(p[0]);
             break;
         case Kind::Harmonic:
-            if (p + 1 <= end) v = DecodeHarmonic(static_cast<int8_t>(p[0]), spectrum_);
-            p += 1;
+            if (const uint8_t* p = take(1))
+                v = DecodeHarmonic(static_cast<int8_t>(p[0]), spectrum_);
             break;
         }
-        if (static_cast<size_t>(f.channel) < out.size()) out[static_cast<size_t>(f.channel)] = v;
+        if (f.channel >= 0 && static_cast<size_t>(f.channel) < out.size())
+            out[static_cast<size_t>(f.channel)] = v;
     }
     for (const Total& t : totals_) {
         if (static_cast<size_t>(t.channel) >= out.size()) continue;

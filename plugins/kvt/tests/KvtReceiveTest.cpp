@@ -355,6 +355,12 @@ TEST_F(KvtReceive, RefusalsGiveNoRecordAndTheirMessagesAlsoInTheQuietCall) {
          0, 112, "Přístroj|Záznam v přístroji má nesmyslné parametry.", true},
         {"capacity 0", [](ScriptedKvt& r) { r.status.capacity = 0; }, 0, 112,
          "Přístroj|Záznam v přístroji má nesmyslné parametry.", true},
+        {"a ring whose positions leave 32 bits",
+         [](ScriptedKvt& r) {
+             r.status.capacity = 0xFFFFFFFF;
+             r.status.samples = 0xFFFFFFFF;
+         },
+         0, 112, "Přístroj|Záznam v přístroji má nesmyslné parametry.", true},
         {"a row of 248 bytes", [&](ScriptedKvt& r) { qdbHarmonics(r, 26); }, 0, 112,
          "Přístroj|Záznam v přístroji má nesmyslné parametry.", true, 0x0903},
         {"a row of 247 bytes",
@@ -410,6 +416,110 @@ TEST_F(KvtReceive, RefusalsGiveNoRecordAndTheirMessagesAlsoInTheQuietCall) {
         EXPECT_EQ(doc->m_pTimeGraph, nullptr);
     }
     accept_ = true;
+}
+
+struct FailingRequest {
+    const char* what;
+    int command;
+    Bytes request; // the request bytes the failing rule matches (empty: any)
+    int kind;
+    int failsIn; // 0 the quiet call, 1 the interactive call, 2 the data
+};
+
+TEST_F(KvtReceive, AFailingRequestEndsTheReceptionAtOnceWithoutARecord) {
+    const FailingRequest cases[] = {
+        {"clock", 17, {}, 0, 0},
+        {"notebook page 0", 31, {0}, 0, 0},
+        {"status", 20, {}, 0, 0},
+        {"installation", 38, {}, 0, 0},
+        {"installation in the interactive call", 38, {}, 0, 1},
+        {"a comment page", 31, {2}, 0, 0},
+        {"the first rows", 22, {}, 0, 2},
+        {"rows midway", 22, {0x00, 0x00, 0x00, 0x08}, 0, 2},
+        {"status of a profile", 20, {}, 1, 0},
+        {"profile memory", 57, {}, 1, 0},
+        {"installation of a profile", 38, {}, 1, 0},
+        {"rows of a profile", 22, {0x40, 0x00, 0x00, 0x08}, 1, 2},
+    };
+    for (const FailingRequest& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedKvt r = Recorder(10, 20, 10, At(2025, 3, 1));
+        r.status.pages = 3;
+        r.status.powerOffs = 1;
+        r.pages[1] = kvttest::CommentPage({"U1"});
+        r.pages[2] = kvttest::CommentPage({"I2"});
+        if (c.kind) {
+            r.profileMemory = Bytes(24, 0);
+            r.profileMemory[1] = Bcd(25);
+            r.profileMemory[2] = Bcd(3);
+            r.profileMemory[3] = Bcd(1);
+            r.kind = c.kind;
+            r.ring.resize(1450, r.ring.front());
+        }
+        ScriptedLink link;
+        link.Open();
+        // Failing in the interactive call: the quiet call's request is answered.
+        if (c.failsIn == 1) link.Answer(38, r.installation, 1);
+        link.Fail(c.command, hw::kStatusNoAnswer, c.request);
+        r.Install(link);
+        messages_.Clear();
+        auto doc = NewDoc(c.kind);
+        const int records = c.kind ? 2 : 1;
+        const int quiet = doc->OnReceiveStatus(&link, 0, 0);
+        EXPECT_EQ(quiet, c.failsIn == 0 ? 0 : records);
+        int result = quiet;
+        if (quiet > 0) {
+            result = doc->OnReceiveStatus(&link, 0, 1);
+            EXPECT_EQ(result, c.failsIn == 1 ? 0 : records);
+        }
+        if (result > 0) {
+            EXPECT_EQ(doc->OnReceiveData(&link, 0, 0), 0);
+        }
+        // Nothing more is asked after the failing request, and the link has told the user.
+        ASSERT_FALSE(link.Commands().empty());
+        EXPECT_EQ(link.Commands().back(), c.command);
+        const Bytes last = link.Requests().back().request;
+        EXPECT_TRUE(last.size() >= c.request.size() &&
+                    std::equal(c.request.begin(), c.request.end(), last.begin()));
+        EXPECT_EQ(messages_.Count(), 0u);
+        EXPECT_EQ(doc->m_pTimeGraph, nullptr);
+        EXPECT_EQ(doc->m_pEventList, nullptr);
+    }
+}
+
+TEST_F(KvtReceive, NonsenseInTheAnswersGivesASoundRecord) {
+    // More samples than the ring holds and a write row beyond it: a full ring read from the
+    // write row modulo the capacity, the begin from the capacity's count.
+    ScriptedKvt r = Recorder(50, 20, 47, At(2025, 3, 1, 1));
+    r.status.powerOffs = 200; // far more than the list holds
+    std::fill(r.powerOffs.begin(), r.powerOffs.end(), 0x99);
+    r.Install(link_);
+    auto doc = NewDoc();
+    ASSERT_EQ(Receive(*doc), 1);
+    EXPECT_EQ(doc->m_info.samples, 20u);
+    EXPECT_EQ(doc->m_info.begin, At(2025, 3, 1, 0, 40));
+    EXPECT_EQ(kvttest::RowRequestStarts(link_).front(), 7u);
+    EXPECT_FLOAT_EQ(doc->m_pTimeGraph->GetValue(0)->m_pValues[0], RowOf(7).u[0] + 50.0f);
+    EXPECT_EQ(doc->m_pTimeGraph->m_dwCount, 21u);
+    // Sixteen outages of no real date: kept as they are, the record marked.
+    ASSERT_NE(doc->m_pEventList, nullptr);
+    EXPECT_EQ(doc->m_pEventList->GetSize(), 16);
+    EXPECT_EQ(doc->m_info.moreOutages, 1u);
+
+    // Times of no valid digits: a record still, on its own grid.
+    ScriptedKvt g = Recorder(10, 20, 10, 0);
+    Bytes status = g.status.Encode();
+    std::fill(status.begin() + 28, status.begin() + 34, 0xFF);
+    ScriptedLink bad;
+    bad.Open();
+    bad.Answer(20, status); // before the recorder's own: the first rule serves
+    g.Install(bad);
+    auto other = NewDoc();
+    ASSERT_EQ(other->OnReceiveStatus(&bad, 0, 1), 1);
+    ASSERT_EQ(other->OnReceiveData(&bad, 0, 0), 1);
+    EXPECT_EQ(other->GetEndTime(0) - other->m_info.begin, 10 * 60000);
+    EXPECT_EQ(other->m_pTimeGraph->m_dwCount, 11u);
+    EXPECT_EQ(messages_.Count(), 0u);
 }
 
 TEST_F(KvtReceive, PowerOffListInTheYearOfThePcClock) {
@@ -554,12 +664,17 @@ TEST(KvtRecvFieldsRead, NumbersInTheirRanges) {
         const char* vt;
         unsigned error;
     } cases[] = {
-        {"0", "630", "100", 10800},      {"-5", "630", "100", 10800},
-        {"  -0", "630", "100", 10800},   {"abc", "630", "100", 10800},
-        {"400", "32768", "100", 10801},  {"400", "-1", "100", 10801},
-        {"400", "", "100", 10801},       {"400", "630", "x", 10800},
-        {"4294967295", "630", "100", 0}, // 42949672: its first 8 characters      {"99999999",
-                                         // "32767", "0", 0},
+        {"0", "630", "100", 10800},
+        {"-5", "630", "100", 10800},
+        {"  -0", "630", "100", 10800},
+        {"abc", "630", "100", 10800},
+        {"400", "32768", "100", 10801},
+        {"400", "-1", "100", 10801},
+        {"400", "", "100", 10801},
+        {"400", "630", "x", 10800},
+        // 42949672: its first 8 characters
+        {"4294967295", "630", "100", 0},
+        {"99999999", "32767", "0", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(kvt::ReadRecvFields("N", c.ct, false, c.vt, c.power, f), c.error)
