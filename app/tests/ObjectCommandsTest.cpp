@@ -7,6 +7,7 @@
 #include "app/RegisterObjects.h"
 #include "framework/core/Path.h"
 #include "framework/gui/MDIFrameWnd.h"
+#include "framework/gui/Menu.h"
 #include "framework/gui/RecentFileList.h"
 #include "framework/gui/StdIds.h"
 #include "framework/tests/DialogTestKit.h"
@@ -88,6 +89,38 @@ TEST_F(ObjectCommands, AnObjectOpensOnceAndTheRecentFilesKeepItsPathAsOpened) {
     Command(ID_FILE_OPEN);
     EXPECT_EQ(Windows(), 2);
     EXPECT_EQ(documents().size(), 2u);
+}
+
+TEST_F(ObjectCommands, TheObjectMenuListsTheLastFourObjectsAndOpensOneOfThem) {
+    ASSERT_TRUE(Start());
+    std::vector<std::string> paths;
+    for (const char* name : {"A_75", "B_75", "C_75", "D_75", "E_75"}) {
+        paths.push_back(NewObjectFile(m_files.File(name)));
+        m_app->AddToRecentFileList(CString::FromUtf8(paths.back()));
+    }
+    CMenu* object = Main()->GetMenu()->GetSubMenu(0);
+    ASSERT_NE(object, nullptr);
+    fw::UpdateMenuItems(object);
+    // Newest first, the oldest gone.
+    std::vector<std::string> listed;
+    for (UINT i = 0; i < object->GetMenuItemCount(); ++i) {
+        const UINT id = object->GetMenuItemID(static_cast<int>(i));
+        if (id < ID_FILE_MRU_FILE1 || id > ID_FILE_MRU_FILE1 + 15) continue;
+        EXPECT_EQ(id, ID_FILE_MRU_FILE1 + listed.size());
+        CString text;
+        object->GetMenuString(id, text, MF_BYCOMMAND);
+        listed.push_back(text.ToUtf8());
+    }
+    ASSERT_EQ(listed.size(), 4u);
+    for (size_t i = 0; i < listed.size(); ++i)
+        EXPECT_NE(listed[i].find(paths[paths.size() - 1 - i]), std::string::npos) << listed[i];
+
+    // The second entry opens its object in its window.
+    Command(ID_FILE_MRU_FILE1 + 1);
+    Settle();
+    ASSERT_EQ(Windows(), 1);
+    ASSERT_NE(Main()->GetActiveDocument(), nullptr);
+    EXPECT_EQ(Main()->GetActiveDocument()->GetPathName().ToUtf8(), paths[3]);
 }
 
 TEST_F(ObjectCommands, ANewObjectIsMadeInTheDataFolderAndOpened) {
