@@ -301,9 +301,13 @@ int GetFourierThd(const CPhValueGraph& graph, std::vector<float>& thd) {
             thd.push_back(-1.0f);
             continue;
         }
+        // Harmonics 2 and up where the value holds samples: no work grows with the count alone.
         double sum = 0.0;
-        for (DWORD h = 2; h < graph.m_dwCount; ++h) {
-            const float a = value->Get(h);
+        const uint64_t first = std::max<uint64_t>(2, value->m_dwFirstPos);
+        const uint64_t end = std::min<uint64_t>(graph.m_dwCount, uint64_t{value->m_dwFirstPos} +
+                                                                     value->GetSampleCount());
+        for (uint64_t h = first; h < end; ++h) {
+            const float a = value->Get(static_cast<DWORD>(h));
             if (!ISPWOFF(a)) sum += double(a) * a;
         }
         thd.push_back(static_cast<float>(std::sqrt(sum)));

@@ -50,6 +50,11 @@ int64_t OurMktime(const SYSTEMTIME& f) {
     return (((days * 24 + f.wHour) * 60 + f.wMinute) * 60 + f.wSecond) * 1000 + f.wMilliseconds;
 }
 
+int64_t PhCalendarEnd() {
+    static const int64_t end = OurMktime(SYSTEMTIME{10000, 1, 0, 1, 0, 0, 0, 0});
+    return end;
+}
+
 void OurLocaltime(SYSTEMTIME& f, int64_t time) {
     const int64_t days = FloorDiv(time, PH_DAY);
     int64_t rest = time % PH_DAY;

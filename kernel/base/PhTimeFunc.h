@@ -42,6 +42,9 @@ int DaysInMonth(int year, int month);
 // as 1, a month of 0 as January, a month above 12 carries into later years, and hours, minutes,
 // seconds and milliseconds beyond their ranges add on.
 int64_t OurMktime(const SYSTEMTIME& fields);
+// 1 January of year 10000: stored times lie before it, from year 0 on (recorders write 1950 to
+// 2049).
+int64_t PhCalendarEnd();
 // A time value to calendar fields, weekday included. Constant time for every value; a time before
 // year 0 counts back in the same calendar, and the year keeps its low 16 bits.
 void OurLocaltime(SYSTEMTIME& fields, int64_t time);

@@ -84,16 +84,6 @@ bool TimeZoomReadFields(TimeZoomFieldTexts& fields, TimeZoomTimes& times) {
 
 } // namespace ph
 
-namespace {
-
-// 1 January of year 10000: the calendar's end.
-int64_t CalendarEnd() {
-    static const int64_t end = OurMktime(SYSTEMTIME{10000, 1, 0, 1, 0, 0, 0, 0});
-    return end;
-}
-
-} // namespace
-
 CPhTimeGraph::CPhTimeGraph() {
     SetCoordText(m_szCoordName, "\xC8"
                                 "as");
@@ -110,7 +100,7 @@ void CPhTimeGraph::Serialize(CArchive& ar) {
     // The axis must lie within the calendar, years 0 to 9999 (recorders write 1950 to 2049).
     const __int128 last = __int128{m_nStart} + __int128{m_nStep} * (m_dwCount ? m_dwCount - 1 : 0);
     for (const __int128 t : {__int128{m_nStart}, last}) {
-        if (t < 0 || t >= CalendarEnd()) {
+        if (t < 0 || t >= PhCalendarEnd()) {
             throw CArchiveException(CArchiveException::generic,
                                     "Time graph: the time axis lies outside years 0 to 9999");
         }
@@ -249,7 +239,7 @@ void AddTimeZoomMarks(std::vector<DWORD>& marks, int64_t start, int64_t step, DW
         return offset <= 0 ? __int128{0} : (offset + step - 1) / step;
     };
     const __int128 pFirst = std::max<__int128>(2, firstAt(0));
-    const __int128 pLast = std::min<__int128>(count - 1, firstAt(CalendarEnd()) - 1);
+    const __int128 pLast = std::min<__int128>(count - 1, firstAt(PhCalendarEnd()) - 1);
     if (pFirst > pLast) return;
     const int64_t firstDay = FloorDiv(time(pFirst), PH_DAY);
     const int64_t lastDay = FloorDiv(time(pLast), PH_DAY);

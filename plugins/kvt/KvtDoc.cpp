@@ -3,6 +3,7 @@
 #include "framework/core/Archive.h"
 #include "framework/core/Exceptions.h"
 #include "kernel/base/PhMessages.h"
+#include "kernel/base/PhTimeFunc.h"
 #include "kernel/base/PhUpgradeLevel.h"
 #include "kernel/model/PhTimeGraph.h"
 #include "plugins/kvt/KvtDevice.h"
@@ -108,6 +109,16 @@ void CKvtDoc::Serialize(CArchive& ar) {
         kvt::InfoBlockNeeds(info) > static_cast<size_t>(std::max(GetInfoSize(), 0)))
         throw CArchiveException(CArchiveException::generic,
                                 "KVT record: its description does not fit its information block");
+    // Its begin and end (begin + samples x interval) lie within the calendar, as every record's;
+    // its graph's samples count too, as a copy or an append takes them as the record's.
+    const uint32_t samples =
+        std::max(info.samples, m_pTimeGraph ? ts::SamplesOf(m_pTimeGraph->m_dwCount) : 0u);
+    const __int128 end = __int128{info.begin} + __int128{info.interval} * samples;
+    for (const __int128 t : {__int128{info.begin}, end}) {
+        if (t < 0 || t >= PhCalendarEnd())
+            throw CArchiveException(CArchiveException::generic,
+                                    "KVT record: its times lie outside years 0 to 9999");
+    }
     if (m_pTimeGraph && info.samples >= m_pTimeGraph->m_dwCount)
         info.samples = ts::SamplesOf(m_pTimeGraph->m_dwCount);
     m_info = info;

@@ -9,9 +9,14 @@
 #include "kernel/model/PhPanel.h"
 #include "kernel/model/PhScale.h"
 #include "kernel/model/PhValueGraph.h"
+#include "kernel/testsupport/FinishWithin.h"
+#include "kernel/testsupport/PhArchiveBytes.h"
+#include "kernel/testsupport/PhPresentationTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -217,6 +222,47 @@ TEST_F(FourierFixture, HarmonicCountIsHalfTheSamplesPerPeriod) {
     std::vector<float> thd{1.0f};
     EXPECT_EQ(ph::GetFourierThd(none, thd), 0);
     EXPECT_TRUE(thd.empty());
+}
+
+TEST_F(FourierFixture, ThdVisitsOnlyTheStoredHarmonics) {
+    // A spectrum with a fifth of 5 %, stored; in the file a value lies at the far end of the
+    // positions and the count reaches it, which the count check accepts. The THD sums the
+    // amplitude's own samples from position 2 on, so no work grows with the count.
+    phtest::RegisterPresentationClasses();
+    constexpr int n = 64;
+    const auto sine = Sine(100, 1, n);
+    const auto signal =
+        MakeSignal({{"U1", kWave, [&](DWORD j) { return sine(j) + Sine(5, 5, n)(j); }}}, n * 2);
+    const auto spectrum = Spectrum(*signal, 0, n, 2);
+    constexpr DWORD kFar = 0xFFFFFF00u;
+    const double all = std::sqrt(100.0 * 100.0 + 5.0 * 5.0); // every harmonic from position 2
+    struct Case {
+        const char* what;
+        DWORD amplitudeFirst;
+        DWORD phaseFirst;
+        double thd;
+    };
+    const Case cases[] = {
+        {"as computed", 0, 0, 5.0},
+        {"the phase at the far end", 0, kFar, 5.0},
+        {"the amplitude at the far end", kFar, 0, all},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPhValueGraph stored;
+        stored.Create(spectrum.get(), 1);
+        stored.GetValue(0)->m_dwFirstPos = c.amplitudeFirst;
+        stored.GetValue(1)->m_dwFirstPos = c.phaseFirst;
+        stored.m_dwCount = std::max(c.amplitudeFirst, c.phaseFirst) + n / 2;
+        CPhValueGraph graph;
+        ASSERT_NO_THROW(phtest::LoadSerialized(graph, phtest::StoreSerialized(stored)));
+        ASSERT_EQ(graph.m_dwCount, stored.m_dwCount);
+        std::vector<float> thd;
+        phtest::FinishWithin(
+            std::chrono::seconds(10), [&] { ph::GetFourierThd(graph, thd); }, "THD");
+        ASSERT_EQ(thd.size(), 1u);
+        EXPECT_NEAR(thd[0], c.thd, 1e-3);
+    }
 }
 
 // --- The graph

@@ -10,20 +10,16 @@
 
 #include "framework/core/File.h"
 #include "kernel/base/PhTimeFunc.h"
+#include "kernel/testsupport/FinishWithin.h"
 #include "kernel/testsupport/PhArchiveInput.h"
 #include "kernel/testsupport/PhPresentationTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace phtest;
@@ -119,30 +115,6 @@ std::vector<Crafted> CraftedCases() {
              b.NewClass("CObArray").U16(0).U16(o + 2).U16(0);
          }},
     };
-}
-
-// Runs `work` on a thread of its own and waits for it until the deadline. A hang cannot be
-// stopped, so it ends the test program with a failure.
-void FinishWithin(std::chrono::seconds deadline, const std::function<void()>& work,
-                  const char* what) {
-    struct State {
-        std::mutex m;
-        std::condition_variable cv;
-        bool done = false;
-    };
-    auto state = std::make_shared<State>();
-    std::thread([state, work] {
-        work();
-        const std::lock_guard<std::mutex> lock(state->m);
-        state->done = true;
-        state->cv.notify_all();
-    }).detach();
-    std::unique_lock<std::mutex> lock(state->m);
-    if (!state->cv.wait_for(lock, deadline, [&] { return state->done; })) {
-        std::fprintf(stderr, "%s: not finished within %lld s\n", what,
-                     static_cast<long long>(deadline.count()));
-        std::_Exit(1);
-    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "framework/core/Archive.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/File.h"
+#include "kernel/base/PhTimeFunc.h"
 #include "kernel/model/PhValue.h"
 #include "kernel/testsupport/PhArchiveBytes.h"
 #include "plugins/kvt/KvtTgraph.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -145,6 +147,47 @@ TEST_F(KvtDocTest, TruncatedOrInconsistentRecordsAreArchiveErrors) {
     // Samples equal to the graph's positions (an older writer): one sample less.
     auto older = Load(crafted(info + 64, 4));
     EXPECT_EQ(older->m_info.samples, 3u);
+}
+
+TEST_F(KvtDocTest, RecordTimesOutsideTheCalendarAreArchiveErrors) {
+    // Begin, interval and samples of the description (its graph has 4 positions, so 3
+    // samples): the record's end, begin + samples x interval, is what the receptions and the
+    // object's tree take from it, for the record and for its copies.
+    const Bytes bytes = Store(*SmallRecord());
+    const size_t info = bytes.size() - 188;
+    const int64_t begin = At(2025, 3, 1);
+    struct Case {
+        const char* what;
+        int64_t begin;
+        int64_t interval;
+        uint32_t samples;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"as stored", begin, 60000, 3, true},
+        {"ending a minute before year 10000", PhCalendarEnd() - 4 * 60000, 60000, 3, true},
+        {"beginning before year 0", -1, 60000, 3, false},
+        {"beginning in year 10000", PhCalendarEnd(), 60000, 3, false},
+        {"an interval past year 9999", begin, int64_t{1} << 62, 3, false},
+        {"an interval back before year 0", begin, -begin / 2, 3, false},
+        {"no samples, the graph's past year 9999", begin, int64_t{1} << 62, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes b = bytes;
+        ByteBuilder times;
+        times.I64(c.begin).I64(c.interval).U32(c.samples);
+        std::copy(times.bytes.begin(), times.bytes.end(), b.begin() + info + 48);
+        if (!c.loads) {
+            EXPECT_THROW(Load(b), CArchiveException);
+            continue;
+        }
+        auto doc = Load(b);
+        EXPECT_EQ(doc->GetEndTime(0), c.begin + 3 * c.interval);
+        CKvtDoc copy;
+        ASSERT_TRUE(copy.Create(doc.get(), 1));
+        EXPECT_EQ(copy.GetEndTime(0), copy.GetEndTime(1) + 3 * c.interval);
+    }
 }
 
 TEST_F(KvtDocTest, EqualStructureForJoiningComparesTheWholeLayout) {
