@@ -1,15 +1,18 @@
 // The archive targets: one per registered class with a record of its own. Each input is read in
 // the form of kernel/testsupport/PhArchiveInput.h (byte 0: the class's Serialize or ReadObject,
 // and the upgrade level), then used as the program uses it: texts, copies, painting on the
-// recording device context, zoom marks, the maximum, the conversion of old classes, and storing
-// again (what we store must read back and store to the same bytes).
-#include "fuzz/FuzzTarget.h"
+// recording device context, zoom marks, the maximum, the conversion of old classes, what the
+// record commands compute, and storing again (what we store must read back and store to the
+// same bytes).
+#include "fuzz/ArchiveFuzz.h"
 
 #include "framework/core/Archive.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/ObArray.h"
 #include "framework/core/RecordingDC.h"
 #include "framework/core/WordArray.h"
+#include "kernel/analysis/FourierGraph.h"
+#include "kernel/analysis/PhFourier.h"
 #include "kernel/base/PhHelpers.h"
 #include "kernel/base/PhTime.h"
 #include "kernel/base/PhTimeFunc.h"
@@ -17,9 +20,11 @@
 #include "kernel/comm/HwCardInfo.h"
 #include "kernel/comm/HwComInfo.h"
 #include "kernel/comm/HwInfo.h"
+#include "kernel/comm/HwModemInfo.h"
 #include "kernel/comm/HwPalmInfo.h"
 #include "kernel/export/PhReportLine.h"
 #include "kernel/look/PhFonts.h"
+#include "kernel/look/PhPrintHeader.h"
 #include "kernel/model/PhEvent.h"
 #include "kernel/model/PhEventSignal.h"
 #include "kernel/model/PhPanel.h"
@@ -40,6 +45,11 @@
 #include "kernel/model/legacy/SigVal.h"
 #include "kernel/model/legacy/Signal.h"
 #include "kernel/records/EmeItem.h"
+#include "kernel/records/EventList.h"
+#include "kernel/records/FourierWindow.h"
+#include "kernel/records/InteZpr.h"
+#include "kernel/records/SigTradaDoc.h"
+#include "kernel/records/TimeTradaDoc.h"
 #include "kernel/records/TradaDoc.h"
 #include "kernel/records/TraseDoc.h"
 #include "kernel/testsupport/PhArchiveBytes.h"
@@ -142,6 +152,8 @@ void ExerciseScale(CPhScale& s) {
     copy.SetRangeViaMinMax(s.m_fDispMin, s.m_fDispMax);
 }
 
+} // namespace
+
 void ExercisePresentation(CPhPresentation& pr) {
     CString text;
     pr.GetMaxCoordStr(text);
@@ -197,7 +209,13 @@ void ExercisePresentation(CPhPresentation& pr) {
     pr.SetImplicite();
     pr.ShowSelectedItems(1);
     pr.UnselectAll();
+    if (pr.IsKindOf(RUNTIME_CLASS(CFourierGraph))) {
+        std::vector<float> thd;
+        ph::GetFourierThd(static_cast<CPhValueGraph&>(pr), thd);
+    }
 }
+
+namespace {
 
 void ExerciseEvent(CPhEvent& e) {
     CString text;
@@ -238,6 +256,26 @@ void ExerciseOld(CObject& old) {
     }
 }
 
+void StoreAgain(const CRuntimeClass* cls, const CObject& ob, uint8_t how);
+
+void ExerciseHwInfo(CHwInfo& info) {
+    CString text;
+    info.GetCommIdent(text);
+    info.GetCommName(text);
+    if (auto copy = NewOfClass<CHwInfo>(info)) copy->Create(&info);
+    // An old connection record becomes an object of the way it names, as the settings document
+    // converts it; that object is stored in the form of today.
+    const HWUPGINFO* old = info.GetUpgradeInfo();
+    if (!old) return;
+    const CRuntimeClass* cls = CRuntimeClass::FromName(kex::UpgradeWayClassName(old->nWayCode));
+    if (!cls || !cls->m_pfnCreateObject) return;
+    std::unique_ptr<CHwInfo> way(static_cast<CHwInfo*>(cls->CreateObject()));
+    way->OnUpgrade(*old);
+    way->GetCommIdent(text);
+    way->GetCommName(text);
+    StoreAgain(cls, *way, 0);
+}
+
 void Exercise(CObject& ob) {
     if (ob.IsKindOf(RUNTIME_CLASS(CPhPresentation))) {
         ExercisePresentation(static_cast<CPhPresentation&>(ob));
@@ -250,11 +288,9 @@ void Exercise(CObject& ob) {
     } else if (ob.IsKindOf(RUNTIME_CLASS(CPhEvent))) {
         ExerciseEvent(static_cast<CPhEvent&>(ob));
     } else if (ob.IsKindOf(RUNTIME_CLASS(CHwInfo))) {
-        auto& info = static_cast<CHwInfo&>(ob);
-        CString text;
-        info.GetCommIdent(text);
-        info.GetCommName(text);
-        if (auto copy = NewOfClass<CHwInfo>(info)) copy->Create(&info);
+        ExerciseHwInfo(static_cast<CHwInfo&>(ob));
+    } else if (ob.IsKindOf(RUNTIME_CLASS(CTradaDoc))) {
+        ExerciseRecord(static_cast<CTradaDoc&>(ob));
     } else if (ob.IsKindOf(RUNTIME_CLASS(CEmeItem))) {
         const auto& item = static_cast<const CEmeItem&>(ob);
         uint8_t record[EME_RECORD_SIZE];
@@ -318,7 +354,101 @@ void StoreAgain(const CRuntimeClass* cls, const CObject& ob, uint8_t how) {
     }
 }
 
-void RunArchive(const CRuntimeClass* cls, std::span<const uint8_t> input) {
+// The time record's parts as its windows and commands use them: the time graph and the
+// telegram signal in their views, the telegrams paged, the events listed and selected, and the
+// energy report's lines over the visible part.
+void ExerciseTimeRecord(CTimeTradaDoc& doc) {
+    if (doc.m_pTimeGraph) ExercisePresentation(*doc.m_pTimeGraph);
+    if (doc.m_pTlgSignal) {
+        CPhTlgSignal& signal = *doc.m_pTlgSignal;
+        ExercisePresentation(signal);
+        for (const int back : {0, 1}) {
+            if (signal.CanNextTlg(back)) signal.SelectNextTlg(back);
+        }
+        signal.SelectTlg(signal.GetValueCount() - 1);
+    }
+    if (doc.m_pEventList) {
+        const int count = doc.m_pEventList->GetSize();
+        for (int i = 0; i < std::min(count, 16); ++i) {
+            if (CPhEvent* e = kex::EventAt(doc.m_pEventList, i)) ExerciseEvent(*e);
+        }
+        doc.SelectEvent(count - 1);
+        doc.GetSelectedEvent();
+        if (const CPhEvent* e = kex::EventAt(doc.m_pEventList, 0)) doc.GetNearestEvent(e->m_time);
+    }
+    if (doc.CanCreateInteZpr()) {
+        // The interval as the energy command takes it from the view without cursors.
+        const CPhTimeGraph& graph = *doc.m_pTimeGraph;
+        const kex::InteSpan span =
+            kex::InteSpanOfCursors(false, 0, false, 0, graph.m_dwFirst, graph.m_dwLast);
+        const auto position = [&graph](int64_t time) {
+            const int64_t p = (time - graph.m_nStart) / graph.m_nStep;
+            return static_cast<int32_t>(std::clamp<int64_t>(p, INT32_MIN, INT32_MAX));
+        };
+        INTEZPRPARAM param;
+        param.from = graph.GetPosTime(span.b);
+        param.to = graph.GetPosTime(span.e);
+        param.b = position(param.from);
+        param.e = position(param.to);
+        kex::EnergyLines(graph, param);
+    }
+}
+
+// The waveform record's signal in its view, and the harmonics command: the window from a
+// cursor at the first visible position, the spectrum computed, shown and stored.
+void ExerciseWaveRecord(CSigTradaDoc& doc) {
+    if (!doc.m_pSignal) return;
+    CPhEventSignal& signal = *doc.m_pSignal;
+    ExercisePresentation(signal);
+    kex::FourierWindowSource source;
+    source.samplePeriod = signal.m_dwSamplePeriod;
+    source.preTrigger = signal.m_dwPreTrigger;
+    source.count = signal.m_dwCount;
+    source.cursorShown = true;
+    source.cursor = signal.m_dwFirst;
+    const std::optional<kex::FourierWindow> window = kex::OpenFourierWindow(source);
+    if (!window) return;
+    kex::FourierStartText(window->start, source.samplePeriod, source.preTrigger);
+    CFourierGraph graph;
+    if (!graph.CreateAsFourier(&signal, window->start, kex::SamplesPerPeriod(source.samplePeriod),
+                               static_cast<int>(window->periods)))
+        return;
+    graph.m_dwWindowStart = window->start;
+    graph.m_dwPeriodCount = window->periods;
+    ExercisePresentation(graph);
+    StoreAgain(RUNTIME_CLASS(CFourierGraph), graph, 0);
+}
+
+} // namespace
+
+void ExerciseRecord(CTradaDoc& doc) {
+    CString text;
+    for (const int kind : {KEXAL_NAME_NODE_CODE, KEXAL_NAME_RECORD_NUMBER, KEXAL_NAME_OBJECT})
+        doc.OnDefaultName(text, kind);
+    char name[64] = {};
+    int icon = 0;
+    int64_t begin = 0;
+    uint16_t number = 0;
+    doc.OnSetHeader(name, icon, begin, number);
+    doc.GetEndTime(0);
+    doc.GetEndTime(1);
+    CPhPrintHeader header;
+    doc.OnAssignHeader(&header);
+    if (auto* time = dynamic_cast<CTimeTradaDoc*>(&doc)) ExerciseTimeRecord(*time);
+    if (auto* wave = dynamic_cast<CSigTradaDoc*>(&doc)) ExerciseWaveRecord(*wave);
+    // Copies, whole and of the visible part, as receptions and cuts make them.
+    for (const int whole : {1, 0}) {
+        auto copy = NewOfClass<CTradaDoc>(doc);
+        if (!copy || !copy->Create(&doc, whole)) continue;
+        copy->IsEqualStruct(&doc);
+        doc.IsEqualStruct(copy.get());
+        copy->ConcludePozn(&doc);
+    }
+    doc.SetImplicite();
+}
+
+void RunArchive(const CRuntimeClass* cls, std::span<const uint8_t> input,
+                const std::function<void(CObject&)>& more) {
     phtest::ArchiveRead read;
     try {
         read = phtest::ReadArchiveInput(cls, input);
@@ -328,6 +458,7 @@ void RunArchive(const CRuntimeClass* cls, std::span<const uint8_t> input) {
     if (!read.object) return;
     try {
         Exercise(*read.object);
+        if (more) more(*read.object);
     } catch (const CException&) {
         // Documented failures of what the exercise does (an allocation refused, a copy that
         // cannot be stored) are fine.
@@ -337,14 +468,19 @@ void RunArchive(const CRuntimeClass* cls, std::span<const uint8_t> input) {
 
 // --- Seeds
 
-// Inputs that store `ob` in each form of byte 0 that fits its class.
-void AddSeeds(std::vector<Bytes>& out, const CObject& ob, bool old = false) {
+void AddSeeds(std::vector<Bytes>& out, const CObject& ob, bool old) {
     for (const bool byObject : {false, true}) {
         const auto how =
             static_cast<uint8_t>((byObject ? kReadByObject : 0) | (old ? kReadAtLevel1 : 0));
         out.push_back(phtest::MakeArchiveInput(ob, how));
     }
 }
+
+void AddRecordSeeds(std::vector<Bytes>& out, const CObject& doc) {
+    out.push_back(phtest::MakeArchiveInput(doc, 0));
+}
+
+namespace {
 
 CPhValue* SeedValue(DWORD flags, DWORD first, DWORD n, DWORD changes = 0, DWORD header = 0) {
     auto* v = new CPhValue;
@@ -377,6 +513,8 @@ CPhScale* SeedScale(DWORD flags) {
     return s;
 }
 
+} // namespace
+
 void FillPresentation(CPhPresentation& pr, DWORD count) {
     pr.AllocEmpty();
     pr.AddValue(SeedValue(PH_VAL_SHOWN | PH_VAL_SELECTED, 0, count));
@@ -405,6 +543,8 @@ void FillPresentation(CPhPresentation& pr, DWORD count) {
     const DWORD marks[] = {0, count / 2};
     pr.SetZoomMarks(marks);
 }
+
+namespace {
 
 std::vector<Bytes> PresentationSeeds(const CRuntimeClass* cls) {
     std::vector<Bytes> out;
@@ -510,12 +650,162 @@ std::vector<Bytes> OldGraphSeeds(bool signal) {
     return out;
 }
 
+// A telegram signal of two telegrams of 12 samples, named from events 0 and 1 of a list.
+CPhTlgSignal* SeedTelegrams() {
+    auto* signal = new CPhTlgSignal;
+    signal->AllocEmpty();
+    for (int t = 0; t < 2; ++t) {
+        CPhValue* v = SeedValue(PH_VAL_SHOWN | PH_VAL_BITS, 0, 12, 0, CPhTlgSignal::kHeaderSize);
+        CPhTlgSignal::SetTlgIndex(v, t);
+        signal->AddValue(v);
+    }
+    signal->AddScale(SeedScale(PH_SCALE_SHOWN));
+    auto* panel = new CPhPanel;
+    panel->m_nValues = 1;
+    signal->AddPanel(panel);
+    signal->m_nShownPanels = 1;
+    signal->m_dwCount = 12;
+    signal->m_dwLast = 11;
+    signal->m_nSamplePeriod = 20;
+    return signal;
+}
+
+// An event list: a telegram, a power-off and a plain event.
+CObArray* SeedEvents() {
+    auto* list = new CObArray;
+    auto* telegram = new CPhTlgEvent;
+    telegram->m_time = 63e12;
+    telegram->m_bySignals[0] = 0x3C;
+    list->Add(telegram);
+    auto* outage = new CPhPwoffEvent;
+    outage->m_time = 63e12 + 60000;
+    outage->m_end = 63e12 + 120000;
+    list->Add(outage);
+    auto* plain = new CPhEvent;
+    plain->m_time = 63e12 + 180000;
+    list->Add(plain);
+    return list;
+}
+
+// Time records: empty, with a graph only, and with graph, telegrams and events (one value of
+// the power class, for the energy report).
+std::vector<Bytes> TimeRecordSeeds() {
+    std::vector<Bytes> out;
+    for (int parts = 0; parts < 3; ++parts) {
+        CTimeTradaDoc doc;
+        doc.m_strObjName = "Object";
+        doc.m_strDocTitle = "Record";
+        doc.SetPozn("Comment");
+        if (parts > 0) {
+            auto* graph = new CPhTimeGraph;
+            FillPresentation(*graph, 300);
+            SYSTEMTIME start{2024, 2, 0, 28, 23, 0, 0, 0};
+            graph->m_nStart = OurMktime(start);
+            graph->m_nStep = PH_MINUTE;
+            std::strcpy(graph->GetValue(0)->m_szClass, "Power.P");
+            doc.m_pTimeGraph = graph;
+        }
+        if (parts > 1) {
+            doc.m_pEventList = SeedEvents();
+            doc.m_pTlgSignal = SeedTelegrams();
+            doc.m_pTlgSignal->SetTlgList(doc.m_pEventList);
+        }
+        AddSeeds(out, doc);
+    }
+    return out;
+}
+
+// An event signal of 300 samples a millisecond apart (15 periods of 20 samples).
+CPhEventSignal* SeedWaveform() {
+    auto* signal = new CPhEventSignal;
+    FillPresentation(*signal, 300);
+    for (int i = 0; i < signal->GetValueCount(); ++i) {
+        CPhValue* v = signal->GetValue(i);
+        if (v->m_dwFlags & PH_VAL_BITS) continue;
+        for (DWORD p = 0; p < v->GetSampleCount(); ++p)
+            v->Set(v->m_dwFirstPos + p, 325.0f * std::sin(static_cast<float>(p) * 0.314159f));
+    }
+    signal->m_dwSamplePeriod = 1000;
+    signal->m_dwPreTrigger = 40000;
+    return signal;
+}
+
+std::vector<Bytes> WaveRecordSeeds() {
+    std::vector<Bytes> out;
+    CSigTradaDoc doc;
+    doc.m_strDocTitle = "Waveform";
+    AddSeeds(out, doc);
+    doc.m_pSignal = SeedWaveform();
+    AddSeeds(out, doc);
+    return out;
+}
+
+// Spectra as the harmonics command computes them: one period, and all that fit.
+std::vector<Bytes> FourierSeeds() {
+    std::vector<Bytes> out;
+    std::unique_ptr<CPhEventSignal> signal(SeedWaveform());
+    for (const int periods : {1, 14}) {
+        CFourierGraph graph;
+        if (!graph.CreateAsFourier(signal.get(), 1, 20, periods)) continue;
+        graph.m_dwWindowStart = 1;
+        graph.m_dwPeriodCount = static_cast<uint32_t>(periods);
+        AddSeeds(out, graph);
+    }
+    return out;
+}
+
+// The connection record of older archives (its flags: way code, extended form), read at level
+// 1; behind the class tag of CHwInfo where a document reads it by reference.
+Bytes OldHwRecord(uint16_t flags, bool withClass) {
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ar << flags << short{0} << short{2};
+        if (flags & 0x8000) ar << short{7};
+        ar << WORD{9600} << short{3} << CString("0123456789");
+        if (flags & 0x8000) ar << CString("AT&F") << CString("#");
+        ar << short{1} << WORD{57600} << short{4} << short{0} << short{0} << short{0} << short{3};
+        ar.Close();
+    }
+    phtest::ByteBuilder b;
+    b.U8(kReadAtLevel1);
+    if (withClass) b.NewClass("CHwInfo");
+    b.Raw(file.Detach());
+    return b.bytes;
+}
+
+std::vector<Bytes> ModemSeeds() {
+    std::vector<Bytes> out;
+    CHwModemInfo modem;
+    AddSeeds(out, modem);
+    modem.m_nPort = 3;
+    modem.m_nBaudRate = 19200;
+    modem.m_strInitText = "AT&FE0V1";
+    modem.m_strTelNumber = "P0601234567";
+    modem.m_bTransferPackets = 1;
+    AddSeeds(out, modem);
+    for (const uint16_t flags : {uint16_t{0x0001}, uint16_t{0x8101}})
+        out.push_back(OldHwRecord(flags, false));
+    return out;
+}
+
 template <class T> std::vector<Bytes> SeedsOf(std::function<void(T&)> fill, bool old = false) {
     std::vector<Bytes> out;
     T ob;
     AddSeeds(out, ob, old);
     fill(ob);
     AddSeeds(out, ob, old);
+    return out;
+}
+
+// Settings documents: today's with a serial way, and older ones whose connection record names
+// the modem, the memory card and the serial way.
+std::vector<Bytes> TraseSeeds() {
+    std::vector<Bytes> out = SeedsOf<CTraseDoc>([](CTraseDoc&) {});
+    for (const uint16_t flags :
+         {uint16_t{0x0001}, uint16_t{0x8001}, uint16_t{0x0003}, uint16_t{0x8000}}) {
+        out.push_back(OldHwRecord(flags, true));
+    }
     return out;
 }
 
@@ -613,7 +903,11 @@ std::vector<Target> ArchiveTargets() {
         {RUNTIME_CLASS(CHwCardInfo), [] { return SeedsOf<CHwCardInfo>([](CHwCardInfo&) {}); }},
         {RUNTIME_CLASS(CHwPalmInfo), [] { return SeedsOf<CHwPalmInfo>([](CHwPalmInfo&) {}); }},
         {RUNTIME_CLASS(CTradaDoc), [] { return SeedsOf<CTradaDoc>([](CTradaDoc&) {}); }},
-        {RUNTIME_CLASS(CTraseDoc), [] { return SeedsOf<CTraseDoc>([](CTraseDoc&) {}); }},
+        {RUNTIME_CLASS(CTraseDoc), TraseSeeds},
+        {RUNTIME_CLASS(CTimeTradaDoc), TimeRecordSeeds},
+        {RUNTIME_CLASS(CSigTradaDoc), WaveRecordSeeds},
+        {RUNTIME_CLASS(CFourierGraph), FourierSeeds},
+        {RUNTIME_CLASS(CHwModemInfo), ModemSeeds},
         {RUNTIME_CLASS(CObArray),
          [] {
              std::vector<Bytes> out;

@@ -84,7 +84,8 @@ void StartFuzzing() {
 const std::vector<Target>& AllTargets() {
     static const std::vector<Target> all = [] {
         std::vector<Target> out;
-        for (auto family : {ArchiveTargets, FileTargets, ObjectFileTargets, CommTargets}) {
+        for (auto family :
+             {ArchiveTargets, FileTargets, ObjectFileTargets, CommTargets, KvtTargets}) {
             for (Target& t : family()) out.push_back(std::move(t));
         }
         return out;

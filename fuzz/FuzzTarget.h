@@ -23,11 +23,13 @@ struct Target {
     std::function<std::vector<Bytes>()> seeds;
 };
 
-// The targets of each family (ArchiveFuzz.cpp, FileFuzz.cpp, ObjectFileFuzz.cpp, CommFuzz.cpp).
+// The targets of each family (ArchiveFuzz.cpp, FileFuzz.cpp, ObjectFileFuzz.cpp, CommFuzz.cpp,
+// KvtFuzz.cpp).
 std::vector<Target> ArchiveTargets();
 std::vector<Target> FileTargets();
 std::vector<Target> ObjectFileTargets();
 std::vector<Target> CommTargets();
+std::vector<Target> KvtTargets();
 // All of them; null for an unknown name.
 const std::vector<Target>& AllTargets();
 const Target* FindTarget(std::string_view name);
