@@ -140,18 +140,15 @@ CFile::~CFile() {
     CFile::Abort();
 }
 
-bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
+int CFile::BeginOpen(const char* path) {
     if (m_fd >= 0) Abort();
     m_strFileName = path ? path : "";
     m_fsPath = fw::ToFsPath(path);
-    const auto fail = [&](int osError) {
-        if (error) *error = fw::MakeFileException(osError, m_fsPath, "Cannot open file");
-        return false;
-    };
-    if (m_fsPath.empty()) return fail(ENOENT);
+    return m_fsPath.empty() ? ENOENT : 0;
+}
 
+int CFile::OpenFd(unsigned flags, int* osError) const {
     const unsigned access = flags & 0x3;
-    const bool writes = access != modeRead;
     int oflags = O_CLOEXEC | (access == modeRead    ? O_RDONLY
                               : access == modeWrite ? O_WRONLY
                                                     : O_RDWR);
@@ -160,15 +157,39 @@ bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
     int fd;
     do fd = ::open(m_fsPath.c_str(), oflags, 0666);
     while (fd < 0 && errno == EINTR);
-    if (fd < 0) return fail(errno);
-
+    if (fd < 0) {
+        *osError = errno;
+        return -1;
+    }
     // Opening a folder for reading succeeds on this system; it is no file.
     struct stat st {};
-    if (const int osError = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0) {
+    if (const int e = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0) {
         ::close(fd);
-        return fail(osError);
+        *osError = e;
+        return -1;
     }
+    return fd;
+}
 
+int CFile::TruncateAsAsked(int fd, unsigned flags) {
+    const bool writes = (flags & 0x3) != modeRead;
+    if ((flags & modeCreate) && !(flags & modeNoTruncate) && writes && ::ftruncate(fd, 0) != 0)
+        return errno;
+    return 0;
+}
+
+bool CFile::FailOpen(int osError, CFileException* error) const {
+    if (error) *error = fw::MakeFileException(osError, m_fsPath, "Cannot open file");
+    return false;
+}
+
+bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
+    int osError = BeginOpen(path);
+    if (osError) return FailOpen(osError, error);
+    const int fd = OpenFd(flags, &osError);
+    if (fd < 0) return FailOpen(osError, error);
+
+    const bool writes = (flags & 0x3) != modeRead;
     const unsigned share = flags & 0x70;
     int lock = 0;
     if (share == shareExclusive || share == shareDenyRead) lock = LOCK_EX;
@@ -178,17 +199,16 @@ bool CFile::Open(const char* path, unsigned flags, CFileException* error) {
         do rc = ::flock(fd, lock | LOCK_NB);
         while (rc != 0 && errno == EINTR);
         if (rc != 0) {
-            const int osError = errno;
+            osError = errno;
             ::close(fd);
-            return fail(osError);
+            return FailOpen(osError, error);
         }
     }
 
     // Emptied only now, so that a file another holder keeps is never cut.
-    if ((flags & modeCreate) && !(flags & modeNoTruncate) && writes && ::ftruncate(fd, 0) != 0) {
-        const int osError = errno;
+    if ((osError = TruncateAsAsked(fd, flags)) != 0) {
         ::close(fd);
-        return fail(osError);
+        return FailOpen(osError, error);
     }
     m_fd = fd;
     return true;
@@ -388,8 +408,8 @@ std::vector<uint8_t> CMemFile::Detach() {
 namespace fw {
 
 WriteAside::WriteAside(const char* path, unsigned options, const char* asidePath)
-    : m_path(path ? path : ""), m_asidePath(asidePath ? asidePath : ""),
-      m_fsTarget(ToFsPath(path)), m_options(options) {}
+    : m_path(path ? path : ""), m_asidePath(asidePath ? asidePath : ""), m_fsTarget(ToFsPath(path)),
+      m_options(options) {}
 
 WriteAside::~WriteAside() {
     Discard();

@@ -116,6 +116,17 @@ protected:
     CString m_strFileName;
     std::string m_fsPath;
     int m_fd = -1;
+
+private:
+    // The steps both opens share. BeginOpen closes what is open and takes the path (0, or ENOENT
+    // for an empty one); OpenFd opens it with the access and creation the flags ask for and
+    // refuses a folder (the descriptor, or -1 with *osError set); TruncateAsAsked empties a file
+    // opened for writing with modeCreate and without modeNoTruncate (0 or the errno); FailOpen
+    // fills `error` when given and gives false.
+    int BeginOpen(const char* path);
+    int OpenFd(unsigned flags, int* osError) const;
+    static int TruncateAsAsked(int fd, unsigned flags);
+    bool FailOpen(int osError, CFileException* error) const;
 };
 
 // A file in memory: what is written grows the buffer; reading past its end gives fewer bytes.

@@ -40,48 +40,28 @@ bool PathNamesFile(const std::string& path, int fd) {
 } // namespace
 
 bool CFile::OpenLocked(const char* path, unsigned flags, CFileException* error, int waitMs) {
-    if (m_fd >= 0) Abort();
-    m_strFileName = path ? path : "";
-    m_fsPath = fw::ToFsPath(path);
-    const auto fail = [&](int osError) {
-        if (error) *error = fw::MakeFileException(osError, m_fsPath, "Cannot open file");
-        return false;
-    };
-    if (m_fsPath.empty()) return fail(ENOENT);
+    int osError = BeginOpen(path);
+    if (osError) return FailOpen(osError, error);
 
-    const unsigned access = flags & 0x3;
-    const bool writes = access != modeRead;
-    int oflags = O_CLOEXEC | (access == modeRead    ? O_RDONLY
-                              : access == modeWrite ? O_WRONLY
-                                                    : O_RDWR);
-    if (flags & modeCreate) oflags |= O_CREAT;
-    const int lock = writes ? LOCK_EX : LOCK_SH;
+    const int lock = (flags & 0x3) != modeRead ? LOCK_EX : LOCK_SH;
     const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs < 0 ? 0 : waitMs);
 
     for (;;) {
-        int fd;
-        do fd = ::open(m_fsPath.c_str(), oflags, 0666);
-        while (fd < 0 && errno == EINTR);
-        if (fd < 0) return fail(errno);
-
-        struct stat st {};
-        int osError = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-        if (!osError) osError = LockUntil(fd, lock, deadline);
-        if (osError) {
+        const int fd = OpenFd(flags, &osError);
+        if (fd < 0) return FailOpen(osError, error);
+        if ((osError = LockUntil(fd, lock, deadline)) != 0) {
             ::close(fd);
-            return fail(osError);
+            return FailOpen(osError, error);
         }
         if (!PathNamesFile(m_fsPath, fd)) {
             // Renamed over or removed while we waited: the name stands for another file now.
             ::close(fd);
-            if (Clock::now() >= deadline) return fail(EWOULDBLOCK);
+            if (Clock::now() >= deadline) return FailOpen(EWOULDBLOCK, error);
             continue;
         }
-        if ((flags & modeCreate) && !(flags & modeNoTruncate) && writes &&
-            ::ftruncate(fd, 0) != 0) {
-            osError = errno;
+        if ((osError = TruncateAsAsked(fd, flags)) != 0) {
             ::close(fd);
-            return fail(osError);
+            return FailOpen(osError, error);
         }
         m_fd = fd;
         return true;
