@@ -1,5 +1,6 @@
 #include "kernel/comm/HwBlockStore.h"
 
+#include "framework/core/ByteFields.h"
 #include "kernel/comm/HwFrame.h"
 
 #include <cstring>
@@ -8,8 +9,7 @@ namespace hw {
 
 uint32_t BlockAddress(std::span<const uint8_t> request) {
     if (request.size() < kBlockAddressSize) return 0;
-    return (uint32_t{request[0]} << 24) | (uint32_t{request[1]} << 16) |
-           (uint32_t{request[2]} << 8) | request[3];
+    return fw::be::GetU32(request.data());
 }
 
 bool IsBlockRequest(std::span<const uint8_t> buffer, size_t n, size_t m) {

@@ -1,6 +1,7 @@
 #include "kernel/records/ZuviDoc.h"
 
 #include "framework/core/Archive.h"
+#include "framework/core/ByteFields.h"
 #include "framework/core/ObArray.h"
 #include "framework/core/Path.h"
 #include "framework/core/Resources.h"
@@ -389,8 +390,7 @@ int CZuviDoc::SetDevRecType() {
         if (!std::equal(now.begin(), now.end(), area.begin()))
             throw kex::CObjectChangedException(file.File().GetFsPath());
         EMEDOCHDR head = m_hdr;
-        head.tableUsed =
-            static_cast<uint16_t>(edited[EMEDOCHDR_USED] | (edited[EMEDOCHDR_USED + 1] << 8));
+        head.tableUsed = fw::le::GetU16(edited.data() + EMEDOCHDR_USED);
         uint8_t headBytes[EMEDOCHDR_SIZE];
         EncodeEmeDocHdr(head, headBytes);
         constexpr size_t kTable = EMEDOC_EXTRA_OFFSET - EMEDOC_TABLE_OFFSET;

@@ -4,6 +4,7 @@
 // and counts what the reception does with it: captures and releases (command 28 reaching it),
 // status and data windows opened and closed, and the addresses read.
 
+#include "framework/core/ByteFields.h"
 #include "kernel/testsupport/ScriptedLink.h"
 #include "tools/objtest/RecorderImage.h"
 #include "tools/objtest/TestDevice.h"
@@ -45,8 +46,7 @@ public:
         if (command != kCmdMemoryRead || !buffer || m_nSendLen < 5)
             return hwtest::ScriptedLink::NakedRac(command, buffer);
         auto* bytes = static_cast<uint8_t*>(buffer);
-        const uint32_t address = (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) |
-                                 (uint32_t{bytes[2]} << 8) | bytes[3];
+        const uint32_t address = fw::be::GetU32(bytes);
         readAddresses.push_back(address);
         if (failReads > 0) {
             --failReads;
