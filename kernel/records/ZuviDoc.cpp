@@ -213,6 +213,11 @@ void CZuviDoc::Refused(const CFileException& e) {
     PropsMsg(text, MB_OK | MB_ICONEXCLAMATION);
 }
 
+void CZuviDoc::Refused(const CException& e, CString* pError) {
+    if (const auto* fe = dynamic_cast<const CFileException*>(&e)) Refused(*fe);
+    if (pError && !dynamic_cast<const kex::CObjectChangedException*>(&e)) *pError = e.what();
+}
+
 void CZuviDoc::KeepSnapshot(const EMEDOCHDR& head, std::vector<uint8_t> list) {
     m_snapshot.known = true;
     EncodeEmeDocHdr(head, m_snapshot.head);
@@ -335,12 +340,7 @@ void CZuviDoc::SecureData() {
         file->CheckUnchanged(m_snapshot);
         std::vector<uint8_t> list = kex::EncodeEntryList(*m_pEmeArr);
         file->BeginChange({{0, EMEDOCHDR_SIZE}, {m_hdr.archiveOffset, list.size()}});
-        uint8_t head[EMEDOCHDR_SIZE];
-        EncodeEmeDocHdr(m_hdr, head);
-        file->WriteAt(m_hdr.archiveOffset, list.data(), list.size());
-        file->WriteAt(0, head, EMEDOCHDR_SIZE);
-        file->EndChange();
-        file->Close();
+        FinishInPlace(*file, m_hdr, list);
         KeepSnapshot(m_hdr, std::move(list));
     } catch (const CFileException& e) {
         Refused(e);

@@ -288,6 +288,9 @@ private:
     int FindReplaced(int parent, const CEmeItem& item) const;
     void UnlinkDoc(CKexalDoc* pDoc, const CEmeItem* keepFor);
     void Refused(const CFileException& e);
+    // The same for any failure of a change, and its text into *pError (when given) unless it was
+    // the change elsewhere, which the message has told already.
+    void Refused(const CException& e, CString* pError);
     std::vector<uint8_t> EncodePlannedList(const ListPlan& plan) const;
     void ApplyPlan(const ListPlan& plan, CEmeItem* pInserted, bool removeEntries);
     void KeepSnapshot(const EMEDOCHDR& head, std::vector<uint8_t> list);
@@ -303,6 +306,10 @@ private:
                             const std::set<uint32_t>& gone, ListPlan& plan);
     void FinishCopy(kex::CObjectFile& file, kex::CObjectCopy& copy, EMEDOCHDR& head, uint64_t end,
                     const std::vector<uint8_t>& list);
+    // The end of a change in the file itself: the list at the head's archive offset, then the
+    // head; the change ends and the file closes.
+    static void FinishInPlace(kex::CObjectFile& file, const EMEDOCHDR& head,
+                              const std::vector<uint8_t>& list);
     bool LoadBlock(CEmeItem& item, CKexalDoc& doc);
     // The old entries' documents written as blocks from `at` on, their entries put into the list
     // (records at its end, devices before the "Records" group); the position after them.

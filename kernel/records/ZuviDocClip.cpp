@@ -69,8 +69,7 @@ std::optional<std::vector<uint8_t>> CZuviDoc::SelectedToMem(CString* pError) {
         }
         file.Close();
     } catch (const CFileException& e) {
-        Refused(e);
-        if (pError && !dynamic_cast<const kex::CObjectChangedException*>(&e)) *pError = e.what();
+        Refused(e, pError);
         return std::nullopt;
     }
     return bytes;
@@ -139,15 +138,9 @@ int CZuviDoc::AppendFromMem(std::span<const uint8_t> bytes, int nParent, CString
         file.File().SetLength(base);
         for (size_t i = 0; i < items.size(); ++i)
             file.WriteAt(pasted[i]->m_dwOffset, items[i].block.data(), items[i].block.size());
-        uint8_t headBytes[EMEDOCHDR_SIZE];
-        EncodeEmeDocHdr(head, headBytes);
-        file.WriteAt(head.archiveOffset, list.data(), list.size());
-        file.WriteAt(0, headBytes, EMEDOCHDR_SIZE);
-        file.EndChange();
-        file.Close();
+        FinishInPlace(file, head, list);
     } catch (const CFileException& e) {
-        Refused(e);
-        if (pError && !dynamic_cast<const kex::CObjectChangedException*>(&e)) *pError = e.what();
+        Refused(e, pError);
         return 0;
     }
     m_hdr = head;

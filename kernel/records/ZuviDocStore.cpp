@@ -315,6 +315,16 @@ void CZuviDoc::FinishCopy(kex::CObjectFile& file, kex::CObjectCopy& copy, EMEDOC
     file.Close();
 }
 
+void CZuviDoc::FinishInPlace(kex::CObjectFile& file, const EMEDOCHDR& head,
+                             const std::vector<uint8_t>& list) {
+    uint8_t headBytes[EMEDOCHDR_SIZE];
+    EncodeEmeDocHdr(head, headBytes);
+    file.WriteAt(head.archiveOffset, list.data(), list.size());
+    file.WriteAt(0, headBytes, EMEDOCHDR_SIZE);
+    file.EndChange();
+    file.Close();
+}
+
 // The blocks that go: those already deleted and those of the entries given; an entry whose block
 // is not one of the walk's is never touched in the file.
 std::set<uint32_t> CZuviDoc::BlocksGoing(const std::vector<kex::ObjectBlock>& blocks,
@@ -374,12 +384,7 @@ int CZuviDoc::SaveNewTracData(CEmeItem* pItem, int nParent, CString* pError) {
             const uint32_t size = WriteBlock(file.File(), base, *pItem, nullptr, blockHead);
             list = EncodePlannedList(plan);
             head.archiveOffset = static_cast<uint32_t>(base + size);
-            uint8_t headBytes[EMEDOCHDR_SIZE];
-            EncodeEmeDocHdr(head, headBytes);
-            file.WriteAt(head.archiveOffset, list.data(), list.size());
-            file.WriteAt(0, headBytes, EMEDOCHDR_SIZE);
-            file.EndChange();
-            file.Close();
+            FinishInPlace(file, head, list);
         } else {
             kex::CObjectCopy copy(m_strNodePath, file.Path());
             const uint64_t end = CopyLiveBlocks(file, copy, head, blocks, gone, plan);
@@ -388,9 +393,7 @@ int CZuviDoc::SaveNewTracData(CEmeItem* pItem, int nParent, CString* pError) {
             FinishCopy(file, copy, head, end + size, list);
         }
     } catch (const CException& e) {
-        const auto* fe = dynamic_cast<const CFileException*>(&e);
-        if (fe) Refused(*fe);
-        if (pError && !dynamic_cast<const kex::CObjectChangedException*>(&e)) *pError = e.what();
+        Refused(e, pError);
         if (record) record->SetDataOffset(dataOffset);
         return 0;
     }
@@ -506,12 +509,7 @@ int CZuviDoc::DeleteSelectedItems(CString* pError) {
             file.BeginChange(spans);
             for (uint32_t at : marks)
                 file.WriteAt(at + kClipDeviceType, kDeletedMark, sizeof kDeletedMark);
-            uint8_t headBytes[EMEDOCHDR_SIZE];
-            EncodeEmeDocHdr(head, headBytes);
-            file.WriteAt(head.archiveOffset, list.data(), list.size());
-            file.WriteAt(0, headBytes, EMEDOCHDR_SIZE);
-            file.EndChange();
-            file.Close();
+            FinishInPlace(file, head, list);
         } else {
             // A copy without the deleted blocks; the original is not marked.
             kex::CObjectCopy copy(m_strNodePath, file.Path());
@@ -520,8 +518,7 @@ int CZuviDoc::DeleteSelectedItems(CString* pError) {
             FinishCopy(file, copy, head, end, list);
         }
     } catch (const CFileException& e) {
-        Refused(e);
-        if (pError && !dynamic_cast<const kex::CObjectChangedException*>(&e)) *pError = e.what();
+        Refused(e, pError);
         return 0;
     }
     ApplyPlan(plan, nullptr, true);
@@ -660,7 +657,6 @@ int CZuviDoc::SaveTracSettings(CEmeItem* pItem) {
             return b.offset == offset && b.size == size && !b.IsDeleted();
         });
         if (!itsBlock) return 0;
-        uint8_t headBytes[EMEDOCHDR_SIZE];
         if (archive.size() <= size - EMEDOC_BLOCK_HEAD_SIZE) {
             // It fits: written over the old archive; head and size of the block stay.
             list = EncodePlannedList(plan);
@@ -685,11 +681,7 @@ int CZuviDoc::SaveTracSettings(CEmeItem* pItem) {
             head.archiveOffset = static_cast<uint32_t>(base + newSize);
             list = EncodePlannedList(plan);
         }
-        EncodeEmeDocHdr(head, headBytes);
-        file.WriteAt(head.archiveOffset, list.data(), list.size());
-        file.WriteAt(0, headBytes, EMEDOCHDR_SIZE);
-        file.EndChange();
-        file.Close();
+        FinishInPlace(file, head, list);
     } catch (const CException& e) {
         if (const auto* fe = dynamic_cast<const CFileException*>(&e)) Refused(*fe);
         return 0;
