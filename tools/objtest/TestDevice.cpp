@@ -16,6 +16,7 @@
 #include "kernel/records/PresFrame.h"
 #include "kernel/records/TimeTradaView.h"
 #include "kernel/records/TraseDoc.h"
+#include "kernel/records/ZuviDoc.h"
 
 #include <cstring>
 
@@ -157,6 +158,17 @@ CEmeItem* NewDevice(const char* name, const char* deviceName) {
     item->CreateWorkName();
     item->m_pDoc = doc;
     return item;
+}
+
+int StoreNew(CZuviDoc& doc, CEmeItem* item) {
+    const int result = doc.SaveNewTracData(item);
+    if (result) {
+        doc.DeleteSlaveDoc(item);
+    } else {
+        delete item->m_pDoc;
+        delete item;
+    }
+    return result;
 }
 
 } // namespace testdev

@@ -22,6 +22,7 @@ class CWinApp;
 class CEmeItem;
 class CHwInfo;
 class CPhTimeGraph;
+class CZuviDoc;
 
 inline constexpr int32_t TESTDEV_TYPE = 99;
 inline constexpr uint32_t TESTDEV_TEMPLATE = 29901;
@@ -99,6 +100,9 @@ CEmeItem* NewRecord(const char* name, int64_t begin, uint32_t samples, uint32_t 
                     int values = 1);
 // A device entry with a new settings document of that device name.
 CEmeItem* NewDevice(const char* name, const char* deviceName);
+// Stores an entry of NewRecord or NewDevice as new in the object document; its document goes
+// again afterwards, and with the entry when the store fails. The result of the store.
+int StoreNew(CZuviDoc& doc, CEmeItem* item);
 
 // The archive of a record of the previous file generation: the record part (object name, title,
 // comment, no information block, the generation bit) and the old form UpgradeDoc reads.

@@ -64,18 +64,6 @@ int ConfirmModal(const std::function<int()>& modal) {
     return modal();
 }
 
-// Appends a record; the record document goes again afterwards.
-int Append(CZuviDoc& doc, CEmeItem* item) {
-    const int result = doc.SaveNewTracData(item);
-    if (result) {
-        doc.DeleteSlaveDoc(item);
-    } else {
-        delete item->m_pDoc;
-        delete item;
-    }
-    return result;
-}
-
 bool Open(CZuviDoc& doc, const std::string& node) {
     return doc.OnOpenDocument((node + ".kme").c_str()) != FALSE;
 }
@@ -115,7 +103,7 @@ int Run(const std::string& op, const std::string& node, const std::vector<std::s
                                    static_cast<uint32_t>(std::strtoul(arg(2).c_str(), nullptr, 10)),
                                    args.size() > 3 ? std::atoi(arg(3).c_str()) : 1)
                              : testdev::NewDevice(arg(0).c_str(), arg(1).c_str());
-        return Append(doc, item);
+        return testdev::StoreNew(doc, item);
     }
     if (op == "delete") return SelectAndDelete(doc, args);
     if (op == "settings") {
@@ -154,7 +142,7 @@ int Run(const std::string& op, const std::string& node, const std::vector<std::s
         for (int k = 0, refused = 0; k < count;) {
             const std::string name = arg(0) + std::to_string(k);
             CEmeItem* item = testdev::NewRecord(name.c_str(), 1000 + k, samples, seed + k);
-            if (Append(doc, item)) {
+            if (testdev::StoreNew(doc, item)) {
                 ++k;
                 continue;
             }

@@ -95,9 +95,7 @@ protected:
     static int AppendDeviceOver(CZuviDoc& doc, const char* name, CHwInfo* way) {
         CEmeItem* item = testdev::NewDevice(name, "settings");
         static_cast<CTraseDoc*>(item->m_pDoc)->SetHwInfo(way);
-        const int result = doc.SaveNewTracData(item);
-        if (result) doc.DeleteSlaveDoc(item);
-        return result;
+        return testdev::StoreNew(doc, item);
     }
 };
 

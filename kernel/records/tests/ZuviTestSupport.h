@@ -143,26 +143,10 @@ protected:
     // A record of the test type stored; its document goes again. The result of the store.
     static int Append(CZuviDoc& doc, const char* name, int64_t begin, uint32_t samples = 4,
                       uint32_t seed = 1) {
-        CEmeItem* item = testdev::NewRecord(name, begin, samples, seed);
-        const int result = doc.SaveNewTracData(item);
-        if (result) {
-            doc.DeleteSlaveDoc(item);
-        } else {
-            delete item->m_pDoc;
-            delete item;
-        }
-        return result;
+        return testdev::StoreNew(doc, testdev::NewRecord(name, begin, samples, seed));
     }
     static int AppendDevice(CZuviDoc& doc, const char* name, const char* deviceName) {
-        CEmeItem* item = testdev::NewDevice(name, deviceName);
-        const int result = doc.SaveNewTracData(item);
-        if (result) {
-            doc.DeleteSlaveDoc(item);
-        } else {
-            delete item->m_pDoc;
-            delete item;
-        }
-        return result;
+        return testdev::StoreNew(doc, testdev::NewDevice(name, deviceName));
     }
     static int Find(const CZuviDoc& doc, const char* name) {
         for (int i = 0; i < doc.GetEmeCount(); ++i)
