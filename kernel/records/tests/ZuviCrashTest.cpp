@@ -45,12 +45,6 @@ std::string Verb(const std::string& name) {
     return "modes";
 }
 
-// The bytes up to the end of the entry list.
-Bytes UpToList(const Bytes& bytes) {
-    const objcheck::Layout layout = objcheck::CheckObjectFile(bytes);
-    return Bytes(bytes.begin(), bytes.begin() + std::min<size_t>(layout.listEnd, bytes.size()));
-}
-
 class ZuviCrash : public ZuviTest, public ::testing::WithParamInterface<Operation> {
 protected:
     void SetUp() override {
@@ -62,48 +56,17 @@ protected:
         docs_.clear();
         base_ = ReadBytes(Path("base"));
     }
-    std::vector<std::string> Args(uint32_t at) const {
-        std::vector<std::string> args;
-        if (at) args = {"--at", std::to_string(at)};
-        args.push_back(Verb(GetParam().name));
-        args.push_back(Node("run"));
-        args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
-        return args;
+    // The operation's words for the helper.
+    std::vector<std::string> Words() const {
+        std::vector<std::string> words{Verb(GetParam().name), Node("run")};
+        words.insert(words.end(), GetParam().args.begin(), GetParam().args.end());
+        return words;
     }
     Bytes base_;
 };
 
 TEST_P(ZuviCrash, EveryEndLeavesTheFileBeforeOrAfter) {
-    WriteBytes(Path("run"), base_);
-    const HelperRun whole = RunHelper(Args(0));
-    ASSERT_EQ(whole.exitCode, 0);
-    ASSERT_GT(whole.passes, 0u);
-    const Bytes before = UpToList(base_);
-    const Bytes after = UpToList(ReadBytes(Path("run")));
-    ASSERT_NE(before, after);
-
-    for (uint32_t n = 1; n <= whole.passes; ++n) {
-        SCOPED_TRACE("ended before changing call " + std::to_string(n));
-        ::unlink((Node("run") + "._KJ").c_str());
-        ::unlink((Node("run") + "._KM").c_str());
-        WriteBytes(Path("run"), base_);
-        ASSERT_EQ(RunHelper(Args(n)).exitCode, fw::kSeamExitCode);
-
-        CZuviDoc& doc = Open("run");
-        const Bytes now = ReadBytes(Path("run"));
-        const bool asBefore =
-            now.size() >= before.size() && std::equal(before.begin(), before.end(), now.begin());
-        const bool asAfter =
-            now.size() >= after.size() && std::equal(after.begin(), after.end(), now.begin());
-        EXPECT_TRUE(asBefore || asAfter);
-        EXPECT_FALSE(Exists(Node("run") + "._KJ"));
-        EXPECT_LAYOUT_HOLDS(Path("run"));
-
-        EXPECT_EQ(Append(doc, "Further", 9000), 1);
-        EXPECT_LAYOUT_HOLDS(Path("run"));
-        EXPECT_FALSE(Exists(Node("run") + "._KM"));
-        docs_.clear();
-    }
+    ExpectEveryEndBeforeOrAfter(base_, Words());
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, ZuviCrash, ::testing::ValuesIn(kOperations),

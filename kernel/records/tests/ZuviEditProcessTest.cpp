@@ -33,12 +33,6 @@ private:
     fw::IMessageService* previous_;
 };
 
-// The bytes up to the end of the entry list.
-Bytes UpToList(const Bytes& bytes) {
-    const objcheck::Layout layout = objcheck::CheckObjectFile(bytes);
-    return Bytes(bytes.begin(), bytes.begin() + std::min<size_t>(layout.listEnd, bytes.size()));
-}
-
 class ZuviEditProcesses : public ZuviWindowTest {
 protected:
     // "base": 0 Devices, 1 Dev, 2 Records, 3 A, 4 B; "clip": records C and D of another object.
@@ -65,41 +59,11 @@ protected:
 };
 
 TEST_F(ZuviEditProcesses, APasteEndedAtAnyOfItsChangesLeavesTheFileBeforeOrAfter) {
-    const auto args = [&](uint32_t at) {
-        std::vector<std::string> words;
-        if (at) words = {"--at", std::to_string(at)};
-        words.insert(words.end(), {"paste", Node("run"), "2", dir_.File("clip.bin")});
-        return words;
-    };
-    WriteBytes(Path("run"), base_);
-    const HelperRun whole = RunHelper(args(0));
-    ASSERT_EQ(whole.exitCode, 0);
-    ASSERT_GT(whole.passes, 0u);
-    const Bytes before = UpToList(base_);
-    const Bytes after = UpToList(ReadBytes(Path("run")));
-    ASSERT_NE(before, after);
-    EXPECT_EQ(Names(Open("run")),
-              (std::vector<std::string>{"Devices", "Dev", "Records", "A", "B", "C", "D"}));
-    docs_.clear();
-
-    for (uint32_t n = 1; n <= whole.passes; ++n) {
-        SCOPED_TRACE("ended before changing call " + std::to_string(n));
-        ::unlink((Node("run") + "._KJ").c_str());
-        WriteBytes(Path("run"), base_);
-        ASSERT_EQ(RunHelper(args(n)).exitCode, fw::kSeamExitCode);
-        CZuviDoc& doc = Open("run");
-        const Bytes now = ReadBytes(Path("run"));
-        const bool asBefore =
-            now.size() >= before.size() && std::equal(before.begin(), before.end(), now.begin());
-        const bool asAfter =
-            now.size() >= after.size() && std::equal(after.begin(), after.end(), now.begin());
-        EXPECT_TRUE(asBefore || asAfter);
-        EXPECT_FALSE(Exists(Node("run") + "._KJ"));
-        EXPECT_LAYOUT_HOLDS(Path("run"));
-        EXPECT_EQ(Append(doc, "Further", 9000), 1);
-        EXPECT_LAYOUT_HOLDS(Path("run"));
+    ExpectEveryEndBeforeOrAfter(base_, {"paste", Node("run"), "2", dir_.File("clip.bin")}, [&] {
+        EXPECT_EQ(Names(Open("run")),
+                  (std::vector<std::string>{"Devices", "Dev", "Records", "A", "B", "C", "D"}));
         docs_.clear();
-    }
+    });
 }
 
 TEST_F(ZuviEditProcesses, AConversionEndedAtAnyOfItsChangesLeavesTheOldOrTheNewObject) {
@@ -107,12 +71,7 @@ TEST_F(ZuviEditProcesses, AConversionEndedAtAnyOfItsChangesLeavesTheOldOrTheNewO
     for (const bool inPlace : {false, true}) {
         SCOPED_TRACE(inPlace ? "in place" : "into another folder");
         const std::string old = Node("old"), target = inPlace ? old : Node("new");
-        const auto args = [&](uint32_t at) {
-            std::vector<std::string> words;
-            if (at) words = {"--at", std::to_string(at)};
-            words.insert(words.end(), {"upgrade", old, target});
-            return words;
-        };
+        const auto args = [&](uint32_t at) { return HelperArgs(at, {"upgrade", old, target}); };
         const auto reset = [&] {
             for (const char* ext : {".kme", ".k10", "._KU", "._KJ"}) {
                 ::unlink((old + ext).c_str());

@@ -23,9 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <spawn.h>
 #include <string>
@@ -159,6 +161,15 @@ protected:
         return names;
     }
 
+    // Runs the crash helper's operation (its words after the options, the node "run" among
+    // them) on "run", a copy of `base`: once to its end, then ended before each of its changing
+    // calls. After every end the next open finds the file up to its entry list as before or as
+    // the finished operation leaves it, with no rollback file left, the layout holds, and a
+    // further record goes in and leaves no working copy. `finished` looks at what the whole run
+    // left.
+    void ExpectEveryEndBeforeOrAfter(const Bytes& base, const std::vector<std::string>& operation,
+                                     const std::function<void()>& finished = {});
+
     fw::test::TempDir dir_;
     std::unique_ptr<CTestDeviceType> type_;
     std::unique_ptr<CWinApp> app_;
@@ -239,6 +250,56 @@ inline HelperRun RunHelper(const std::vector<std::string>& args) {
     std::sscanf(line.c_str(), "passes %u", &run.passes);
     run.exitCode = helper.Wait();
     return run;
+}
+
+// The crash helper's words: ended before changing call `at` (0: not ended), then the operation.
+inline std::vector<std::string> HelperArgs(uint32_t at, const std::vector<std::string>& operation) {
+    std::vector<std::string> args;
+    if (at) args = {"--at", std::to_string(at)};
+    args.insert(args.end(), operation.begin(), operation.end());
+    return args;
+}
+
+// The bytes up to the end of the entry list.
+inline Bytes UpToList(const Bytes& bytes) {
+    const objcheck::Layout layout = objcheck::CheckObjectFile(bytes);
+    return Bytes(bytes.begin(), bytes.begin() + std::min<size_t>(layout.listEnd, bytes.size()));
+}
+
+inline bool BeginsWith(const Bytes& bytes, const Bytes& head) {
+    return bytes.size() >= head.size() && std::equal(head.begin(), head.end(), bytes.begin());
+}
+
+inline void ZuviTest::ExpectEveryEndBeforeOrAfter(const Bytes& base,
+                                                  const std::vector<std::string>& operation,
+                                                  const std::function<void()>& finished) {
+    WriteBytes(Path("run"), base);
+    const HelperRun whole = RunHelper(HelperArgs(0, operation));
+    ASSERT_EQ(whole.exitCode, 0);
+    ASSERT_GT(whole.passes, 0u);
+    const Bytes before = UpToList(base);
+    const Bytes after = UpToList(ReadBytes(Path("run")));
+    ASSERT_NE(before, after);
+    if (finished) finished();
+
+    for (uint32_t n = 1; n <= whole.passes; ++n) {
+        SCOPED_TRACE("ended before changing call " + std::to_string(n));
+        ::unlink((Node("run") + "._KJ").c_str());
+        ::unlink((Node("run") + "._KM").c_str());
+        WriteBytes(Path("run"), base);
+        ASSERT_EQ(RunHelper(HelperArgs(n, operation)).exitCode, fw::kSeamExitCode);
+
+        CZuviDoc& doc = Open("run");
+        const Bytes now = ReadBytes(Path("run"));
+        EXPECT_TRUE(BeginsWith(now, before) || BeginsWith(now, after));
+        EXPECT_FALSE(Exists(Node("run") + "._KJ"));
+        EXPECT_LAYOUT_HOLDS(Path("run"));
+
+        EXPECT_EQ(Append(doc, "Further", 9000), 1);
+        EXPECT_LAYOUT_HOLDS(Path("run"));
+        EXPECT_FALSE(Exists(Node("run") + "._KM"));
+        docs_.clear();
+    }
 }
 
 } // namespace zuvitest
