@@ -74,12 +74,7 @@ const ts::IconLook kLook = {QColor(0x20, 0x90, 0x40), "B"};
 
 void AddBrixoResources(fw::ResourceModule& module) {
     ts::AddRecordWindowMenu(module, IDR_BRIXO_RECORD, kTitles, kGraphMenu);
-    fw::AddIconDrawing(module, IDR_BRIXO_RECORD,
-                       [](QPainter& p, const QRect& r) { ts::DrawTimeRecordIcon(p, r, kLook); });
-    fw::AddIconDrawing(module, IDI_BRIXO_RECORD,
-                       [](QPainter& p, const QRect& r) { ts::DrawTimeRecordIcon(p, r, kLook); });
-    fw::AddIconDrawing(module, IDI_BRIXO_DEVICE,
-                       [](QPainter& p, const QRect& r) { ts::DrawDeviceIcon(p, r, kLook); });
+    ts::AddDeviceTypeIcons(module, IDR_BRIXO_RECORD, IDI_BRIXO_RECORD, IDI_BRIXO_DEVICE, kLook);
     fw::AddIconDrawing(module, IDI_BRIXO_TELEGRAMS, [](QPainter& p, const QRect& r) {
         ts::DrawTelegramRecordIcon(p, r, kLook);
     });

@@ -77,12 +77,7 @@ void AddKvtResources(fw::ResourceModule& module) {
     AddKvtRecvTemplate(module);
     AddKvtRangesTemplate(module);
     ts::AddRecordWindowMenu(module, IDR_KVT_RECORD, kTitles, kGraphMenu);
-    fw::AddIconDrawing(module, IDR_KVT_RECORD,
-                       [](QPainter& p, const QRect& r) { ts::DrawTimeRecordIcon(p, r, kLook); });
-    fw::AddIconDrawing(module, IDI_KVT_RECORD,
-                       [](QPainter& p, const QRect& r) { ts::DrawTimeRecordIcon(p, r, kLook); });
-    fw::AddIconDrawing(module, IDI_KVT_DEVICE,
-                       [](QPainter& p, const QRect& r) { ts::DrawDeviceIcon(p, r, kLook); });
+    ts::AddDeviceTypeIcons(module, IDR_KVT_RECORD, IDI_KVT_RECORD, IDI_KVT_DEVICE, kLook);
     fw::AddIconDrawing(module, IDI_KVT_PROFILE_1, [](QPainter& p, const QRect& r) {
         ts::DrawProfileRecordIcon(p, r, kLook, 1);
     });

@@ -1,5 +1,7 @@
 #include "plugins/timeseries/PluginIcons.h"
 
+#include "framework/gui/IconResources.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -100,6 +102,15 @@ void DrawTelegramRecordIcon(QPainter& painter, const QRect& square, const IconLo
     painter.setBrush(kOutline);
     for (const qreal x : {4.0, 6.5, 7.5, 10.5})
         painter.drawRect(QRectF(At(square, x, 10.5), At(square, x + 0.8, 13)));
+}
+
+void AddDeviceTypeIcons(fw::ResourceModule& module, unsigned windowIcon, unsigned recordIcon,
+                        unsigned deviceIcon, const IconLook& look, RecordIconDrawing drawRecord) {
+    const auto record = [look, drawRecord](QPainter& p, const QRect& r) { drawRecord(p, r, look); };
+    fw::AddIconDrawing(module, windowIcon, record);
+    fw::AddIconDrawing(module, recordIcon, record);
+    fw::AddIconDrawing(module, deviceIcon,
+                       [look](QPainter& p, const QRect& r) { DrawDeviceIcon(p, r, look); });
 }
 
 } // namespace ts

@@ -9,6 +9,10 @@
 class QPainter;
 class QRect;
 
+namespace fw {
+class ResourceModule;
+}
+
 namespace ts {
 
 struct IconLook {
@@ -24,6 +28,14 @@ void DrawTimeRecordIcon(QPainter& painter, const QRect& square, const IconLook& 
 void DrawProfileRecordIcon(QPainter& painter, const QRect& square, const IconLook& look, int kind);
 // A record sheet with a time curve over a row of telegram pulses.
 void DrawTelegramRecordIcon(QPainter& painter, const QRect& square, const IconLook& look);
+
+// A family's drawing of its record icon.
+using RecordIconDrawing = void (*)(QPainter& painter, const QRect& square, const IconLook& look);
+// The icons of a device type in its family's look: its record window's and its record entries'
+// (the record drawing), its device entries' (DrawDeviceIcon).
+void AddDeviceTypeIcons(fw::ResourceModule& module, unsigned windowIcon, unsigned recordIcon,
+                        unsigned deviceIcon, const IconLook& look,
+                        RecordIconDrawing drawRecord = DrawTimeRecordIcon);
 
 // The parts the waveform family draws its own record icon with.
 // The sheet of every record icon; gives the sheet's inner area in the icon's 16-unit grid.

@@ -1,6 +1,5 @@
 #include "plugins/zukor/ZukorResources.h"
 
-#include "framework/gui/IconResources.h"
 #include "plugins/timeseries/PluginIcons.h"
 #include "plugins/timeseries/RecordWindowMenu.h"
 #include "plugins/zukor/ZukorDevice.h"
@@ -64,10 +63,5 @@ const ts::IconLook kLook = {QColor(0xD0, 0x70, 0x10), "Z"};
 
 void AddZukorResources(fw::ResourceModule& module) {
     ts::AddRecordWindowMenu(module, IDR_ZUKOR_RECORD, kTitles, kGraphMenu);
-    fw::AddIconDrawing(module, IDR_ZUKOR_RECORD,
-                       [](QPainter& p, const QRect& r) { ts::DrawTimeRecordIcon(p, r, kLook); });
-    fw::AddIconDrawing(module, IDI_ZUKOR_RECORD,
-                       [](QPainter& p, const QRect& r) { ts::DrawTimeRecordIcon(p, r, kLook); });
-    fw::AddIconDrawing(module, IDI_ZUKOR_DEVICE,
-                       [](QPainter& p, const QRect& r) { ts::DrawDeviceIcon(p, r, kLook); });
+    ts::AddDeviceTypeIcons(module, IDR_ZUKOR_RECORD, IDI_ZUKOR_RECORD, IDI_ZUKOR_DEVICE, kLook);
 }
