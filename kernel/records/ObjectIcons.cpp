@@ -2,22 +2,19 @@
 
 #include "framework/gui/IconResources.h"
 #include "kernel/records/EmeItem.h"
+#include "kernel/records/IconGrid.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
 
-const QColor kOutline(0x30, 0x30, 0x40);
+using kex::IconUnit;
+using kex::kIconOutline;
 
-// A point of the 16-unit grid of the square.
+// A point of the icon grid.
 QPointF At(const QRect& r, qreal x, qreal y) {
-    const qreal u = r.width() / 16.0;
-    return {r.left() + x * u, r.top() + y * u};
-}
-
-qreal Unit(const QRect& r) {
-    return r.width() / 16.0;
+    return kex::IconPoint(r, x, y);
 }
 
 void Folder(QPainter& p, const QRect& r, const QColor& colour) {
@@ -29,15 +26,15 @@ void Folder(QPainter& p, const QRect& r, const QColor& colour) {
     path.lineTo(At(r, 14.5, 13.5));
     path.lineTo(At(r, 1.5, 13.5));
     path.closeSubpath();
-    p.setPen(QPen(kOutline, Unit(r)));
+    p.setPen(QPen(kIconOutline, IconUnit(r)));
     p.setBrush(colour);
     p.drawPath(path);
 }
 
 void Box(QPainter& p, const QRect& r, const QColor& colour) {
-    p.setPen(QPen(kOutline, Unit(r)));
+    p.setPen(QPen(kIconOutline, IconUnit(r)));
     p.setBrush(colour);
-    p.drawRoundedRect(QRectF(At(r, 2.5, 3.5), At(r, 13.5, 12.5)), Unit(r), Unit(r));
+    p.drawRoundedRect(QRectF(At(r, 2.5, 3.5), At(r, 13.5, 12.5)), IconUnit(r), IconUnit(r));
     p.setBrush(QColor(0xE8, 0xF4, 0xE8));
     p.drawRect(QRectF(At(r, 4.5, 5.5), At(r, 11.5, 8.5)));
 }
@@ -50,13 +47,13 @@ void Sheet(QPainter& p, const QRect& r) {
     path.lineTo(At(r, 12.5, 14.5));
     path.lineTo(At(r, 3.5, 14.5));
     path.closeSubpath();
-    p.setPen(QPen(kOutline, Unit(r)));
+    p.setPen(QPen(kIconOutline, IconUnit(r)));
     p.setBrush(Qt::white);
     p.drawPath(path);
     QPainterPath curve;
     curve.moveTo(At(r, 5, 11));
     curve.cubicTo(At(r, 7, 4), At(r, 8, 13), At(r, 11, 6));
-    p.setPen(QPen(QColor(0x20, 0x60, 0xC0), 1.5 * Unit(r)));
+    p.setPen(QPen(QColor(0x20, 0x60, 0xC0), 1.5 * IconUnit(r)));
     p.setBrush(Qt::NoBrush);
     p.drawPath(curve);
 }
@@ -70,7 +67,7 @@ void Station(QPainter& p, const QRect& r, const QColor& colour, bool hasFile) {
     path.lineTo(At(r, 13.5, 13.5));
     path.lineTo(At(r, 2.5, 13.5));
     path.closeSubpath();
-    p.setPen(QPen(kOutline, Unit(r)));
+    p.setPen(QPen(kIconOutline, IconUnit(r)));
     p.setBrush(colour);
     p.drawPath(path);
     if (hasFile) {
@@ -80,7 +77,7 @@ void Station(QPainter& p, const QRect& r, const QColor& colour, bool hasFile) {
 }
 
 void Dot(QPainter& p, const QRect& r, const QColor& colour, qreal size) {
-    p.setPen(QPen(kOutline, Unit(r)));
+    p.setPen(QPen(kIconOutline, IconUnit(r)));
     p.setBrush(colour);
     p.drawEllipse(QRectF(At(r, 8 - size, 8 - size), At(r, 8 + size, 8 + size)));
 }

@@ -11,24 +11,19 @@ namespace ts {
 
 namespace {
 
-const QColor kOutline(0x30, 0x30, 0x40);
+using kex::kIconOutline;
 
-// A point of the 16-unit grid.
+// A point of the icon grid.
 QPointF At(const QRect& square, qreal x, qreal y) {
-    const qreal u = IconUnit(square);
-    return {square.left() + x * u, square.top() + y * u};
+    return kex::IconPoint(square, x, y);
 }
 
 } // namespace
 
-qreal IconUnit(const QRect& square) {
-    return square.width() / 16.0;
-}
-
 void DrawDeviceIcon(QPainter& painter, const QRect& square, const IconLook& look) {
     const qreal u = IconUnit(square);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(kOutline, u));
+    painter.setPen(QPen(kIconOutline, u));
     painter.setBrush(look.colour);
     painter.drawRoundedRect(QRectF(At(square, 1.5, 2.5), At(square, 14.5, 13.5)), 1.5 * u, 1.5 * u);
     // The display.
@@ -55,7 +50,7 @@ QRectF DrawRecordSheet(QPainter& painter, const QRect& square) {
     sheet.lineTo(At(square, 13.5, 14.5));
     sheet.lineTo(At(square, 2.5, 14.5));
     sheet.closeSubpath();
-    painter.setPen(QPen(kOutline, u));
+    painter.setPen(QPen(kIconOutline, u));
     painter.setBrush(Qt::white);
     painter.drawPath(sheet);
     painter.drawLine(At(square, 10.5, 1.5), At(square, 10.5, 4.5));
@@ -99,7 +94,7 @@ void DrawTelegramRecordIcon(QPainter& painter, const QRect& square, const IconLo
     painter.drawPath(curve);
     // The telegram's pulses.
     painter.setPen(Qt::NoPen);
-    painter.setBrush(kOutline);
+    painter.setBrush(kIconOutline);
     for (const qreal x : {4.0, 6.5, 7.5, 10.5})
         painter.drawRect(QRectF(At(square, x, 10.5), At(square, x + 0.8, 13)));
 }

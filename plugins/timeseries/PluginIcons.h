@@ -3,6 +3,8 @@
 // its family's colour with the family's mark. They draw into the square given, on a transparent
 // background, at any size (fw::AddIconDrawing calls them per size).
 
+#include "kernel/records/IconGrid.h"
+
 #include <QColor>
 #include <QRectF>
 
@@ -41,6 +43,6 @@ void AddDeviceTypeIcons(fw::ResourceModule& module, unsigned windowIcon, unsigne
 // The sheet of every record icon; gives the sheet's inner area in the icon's 16-unit grid.
 QRectF DrawRecordSheet(QPainter& painter, const QRect& square);
 // One unit of the 16-unit grid of the square.
-qreal IconUnit(const QRect& square);
+using kex::IconUnit;
 
 } // namespace ts

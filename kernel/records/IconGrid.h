@@ -1,0 +1,24 @@
+#pragma once
+// The grid our icon drawings are laid out on: 16 units across the square they draw into, at any
+// size, and the outline every drawing shares.
+
+#include <QColor>
+#include <QPointF>
+#include <QRect>
+
+namespace kex {
+
+inline const QColor kIconOutline(0x30, 0x30, 0x40);
+
+// One unit of the square's grid.
+inline qreal IconUnit(const QRect& square) {
+    return square.width() / 16.0;
+}
+
+// A point of the square's grid.
+inline QPointF IconPoint(const QRect& square, qreal x, qreal y) {
+    const qreal u = IconUnit(square);
+    return {square.left() + x * u, square.top() + y * u};
+}
+
+} // namespace kex
