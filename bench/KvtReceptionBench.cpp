@@ -65,8 +65,10 @@ private:
     fw::IMessageService* previous_;
 };
 
-// The kernel and the KVT library started once, an application with the KVT template, and the
-// simulator's KVT recorder on a pseudo-terminal, for the run.
+// The kernel and the KVT library started once and the simulator's KVT recorder on a
+// pseudo-terminal, for the run; the application with the KVT template only while a benchmark of
+// this file runs (KvtApp), since other benchmarks make applications of their own and there is
+// one at a time.
 class KvtWorld {
 public:
     static KvtWorld& Get() {
@@ -143,9 +145,6 @@ private:
             fw::RegistryStore::Replace(root, fw::RegistryStore::MakeInMemory(root));
         KexbaseStart();
         LoadKvtLib();
-        app_.AddDocTemplate(new CKexalDocTemplate(IDR_KVT_RECORD, RUNTIME_CLASS(CKvtDoc),
-                                                  RUNTIME_CLASS(CPresFrame),
-                                                  RUNTIME_CLASS(CTimeTradaView), DEVTYPE_KVT));
         GetKvtDevice()->InitDevice();
         kvt::SetRecvDialogRunner([](KvtRecvFields&) { return true; });
         sim.SetIdentification(hwtest::IdentificationAnswer(DEVTYPE_KVT, recsim::kKvtMonthSerial,
@@ -155,6 +154,18 @@ private:
         sim.Start();
         PhWriteProfileString("Communication\\Ports", "COM1", sim.SlavePath().c_str());
     }
+};
+
+// The application with the KVT template, for one benchmark.
+class KvtApp {
+public:
+    KvtApp() {
+        app_.AddDocTemplate(new CKexalDocTemplate(IDR_KVT_RECORD, RUNTIME_CLASS(CKvtDoc),
+                                                  RUNTIME_CLASS(CPresFrame),
+                                                  RUNTIME_CLASS(CTimeTradaView), DEVTYPE_KVT));
+    }
+
+private:
     CWinApp app_{"KvtReceptionBench"};
 };
 
@@ -181,6 +192,7 @@ bool ReceiveMonth(benchmark::State& state, KvtWorld& world, const char* name, in
 void BM_KvtMonthPaced(benchmark::State& state) {
     const int baud = static_cast<int>(state.range(0));
     KvtWorld& world = KvtWorld::Get();
+    KvtApp app;
     CountedMessages messages;
     world.sim.SetPacing(baud);
     double computedUs = 0;
@@ -208,6 +220,7 @@ std::vector<std::vector<uint8_t>>& ReceptionFrames() {
 
 void BM_KvtMonthUnpaced(benchmark::State& state) {
     KvtWorld& world = KvtWorld::Get();
+    KvtApp app;
     CountedMessages messages;
     double msPerRequest = 0;
     for (auto _ : state) {
@@ -292,13 +305,17 @@ void ExchangeBare(benchmark::State& state, KvtWorld& world, int baud) {
 }
 
 void BM_KvtMonthBareFrames(benchmark::State& state) {
-    ExchangeBare(state, KvtWorld::Get(), 0);
+    KvtWorld& world = KvtWorld::Get();
+    KvtApp app;
+    ExchangeBare(state, world, 0);
 }
 BENCHMARK(BM_KvtMonthBareFrames)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // The floor the paced line itself gives here: the same frames, bare, at 115,200 Bd.
 void BM_KvtMonthBarePaced(benchmark::State& state) {
-    ExchangeBare(state, KvtWorld::Get(), static_cast<int>(state.range(0)));
+    KvtWorld& world = KvtWorld::Get();
+    KvtApp app;
+    ExchangeBare(state, world, static_cast<int>(state.range(0)));
 }
 BENCHMARK(BM_KvtMonthBarePaced)
     ->Arg(115200)

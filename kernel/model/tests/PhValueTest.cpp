@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -149,6 +152,58 @@ TEST(CPhValue, GetFollowsFlagsAndClassWrittenDirectly) {
     EXPECT_EQ(text, "0.0C");
     value->m_dwFlags = 0;
     EXPECT_EQ(value->Get(1u), 1.5f);
+}
+
+// A scan that takes the absolute-value decision once reads what Get gives position by
+// position: on a table of data shapes and of the kinds of value the decision depends on, over
+// spans inside, across and outside the stored samples.
+TEST(CPhValue, ScansReadWhatGetGives) {
+    const auto shape = [](const std::string& name, size_t n) {
+        std::vector<float> v(n);
+        std::mt19937 rng(static_cast<unsigned>(n));
+        std::uniform_real_distribution<float> any(-100.0f, 100.0f);
+        for (size_t i = 0; i < n; ++i) {
+            const float smooth = 60.0f * std::sin(static_cast<float>(i) * 0.05f);
+            if (name == "smooth") v[i] = smooth;
+            if (name == "noisy") v[i] = any(rng);
+            if (name == "flat") v[i] = -42.0f;
+            if (name == "spikes") v[i] = i % 37 == 0 ? (i % 2 ? 1e9f : -1e9f) : smooth;
+            if (name == "gaps") v[i] = (i / 20) % 5 == 2 || i % 53 == 0 ? kNo : smooth;
+            if (name == "power factor") v[i] = i % 7 ? smooth / 100.0f : 1.25f;
+        }
+        return v;
+    };
+    struct Kind {
+        const char* what;
+        DWORD flags;
+        const char* valClass;
+    };
+    const Kind kinds[] = {
+        {"absolute", 0, ""},
+        {"bipolar", PH_VAL_BIPOLAR, ""},
+        {"of class Temp", 0, "Temp.Out"},
+        {"of a T class that is not Temp", 0, "Tension"},
+        {"power factor", PH_VAL_POWERFACTOR, ""},
+        {"stepwise of class temp", PH_VAL_STEPS, "temp"},
+    };
+    constexpr DWORD first = 100;
+    constexpr size_t n = 400;
+    const std::pair<DWORD, DWORD> spans[] = {{first, first + n}, {0, 1000},        {150, 320},
+                                             {0, first},         {first + n, 900}, {300, 200}};
+    for (const char* name : {"smooth", "noisy", "flat", "spikes", "gaps", "power factor"}) {
+        for (const Kind& k : kinds) {
+            const auto value = MakeValue(k.flags, first, shape(name, n), k.valClass);
+            const CPhValue::Reader reader(*value);
+            for (const auto& [from, to] : spans) {
+                std::vector<uint32_t> scanned, got;
+                reader.ForStored(from, to, [&](float v) { scanned.push_back(Bits(v)); });
+                for (DWORD p = from; p < to; ++p) {
+                    if (p >= first && p < first + n) got.push_back(Bits(value->Get(p)));
+                }
+                EXPECT_EQ(scanned, got) << name << ", " << k.what << ", " << from << " .. " << to;
+            }
+        }
+    }
 }
 
 TEST(CPhValue, SampleTexts) {
