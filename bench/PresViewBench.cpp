@@ -4,13 +4,15 @@
 //   and the texts); the counter curves_painted must stay 0. Target, in wall time: within 1.5x of
 //   CursorMoveBaseline.
 // - CursorMoveBaseline: a window of the same size that does the same work with plain QPainter
-//   calls on one thread: for the region a move repaints it copies the view's image and writes the
-//   same value and coordinate texts in the same font.
+//   calls on one thread: for the region a move repaints it copies the view's image (in the
+//   backing store's format), writes the texts the view writes there (the same strings in the same
+//   font, fields and alignment), clears the field the view clears and inverts the cursor's line.
 // - BlitCachedImage: a window that repaints itself whole by blitting a cached image of its size.
 // - FullRepaint: the whole view with the graph rendered again.
 #include "kernel/view/tests/PhPresViewTestSupport.h"
 
 #include "framework/core/GdiObjects.h"
+#include "framework/core/RecordingDC.h"
 #include "framework/gui/FontMap.h"
 #include "framework/gui/QtColor.h"
 #include "framework/gui/QtText.h"
@@ -25,11 +27,15 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -124,18 +130,32 @@ void CursorMove(benchmark::State& state) {
 }
 BENCHMARK(CursorMove)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// The cursor move's work in plain QPainter calls: the image of the view copied where the move
-// repaints, the texts written over their fields.
+// The cursor move's work in plain QPainter calls: the image of the view, in the format of the
+// window's backing store, copied where the move repaints; the texts the view writes on a move
+// (the same strings, fields and alignment, on their background) and the field it clears; the
+// cursor's line inverted in its column.
 class MoveBaselineWindow final : public QWidget {
 public:
+    struct Text {
+        QRect field;
+        QString line;
+        int flags;
+    };
     QImage image;
-    std::vector<std::pair<QRect, QString>> texts;
+    std::vector<Text> texts;
+    std::vector<std::pair<QRect, QColor>> fills;
     QFont font;
     QColor text, background;
+    QRect cursor; // the column of the cursor's line
+    QColor cursorXor;
 
 protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
+        // The copy is a plain one when the image has the backing store's format.
+        if (const auto* device = dynamic_cast<const QImage*>(p.paintEngine()->paintDevice());
+            device && device->format() != image.format())
+            image = image.convertToFormat(device->format());
         for (const QRect& r : event->region()) {
             // One rectangle of clip at a time: a copy of rows on this thread.
             p.save();
@@ -145,15 +165,47 @@ protected:
         }
         p.setFont(font);
         p.setPen(text);
-        for (const auto& [rect, line] : texts) {
-            p.fillRect(rect, background);
-            p.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+        p.setBackgroundMode(Qt::OpaqueMode);
+        p.setBackground(background);
+        for (const Text& t : texts) {
+            p.save();
+            p.setClipRect(t.field);
+            p.drawText(t.field, t.flags, t.line);
+            p.restore();
         }
+        for (const auto& [r, colour] : fills) p.fillRect(r, colour);
+        p.setBackgroundMode(Qt::TransparentMode);
+        // The dashed line, 18 pixels on and 6 off, inverted run by run.
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        const int end = cursor.top() + cursor.height();
+        for (int y = cursor.top(); y < end; y += 24)
+            p.fillRect(QRect(cursor.left(), y, 1, std::min(18, end - y)), cursorXor);
     }
 };
 
-QRect ToQRect(const RECT& r) {
-    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+// The texts and fills a cursor move writes, as the view's value painting gives them on a
+// context that logs its calls: DrawText("text",l,t,r,b,0xflags) and FillSolidRect(l,t,r,b,c).
+void TakeTexts(const std::vector<std::string>& calls, MoveBaselineWindow& window) {
+    for (const std::string& call : calls) {
+        int l = 0, t = 0, r = 0, b = 0;
+        unsigned flags = 0, colour = 0;
+        if (call.rfind("DrawText(\"", 0) == 0) {
+            const size_t close = call.rfind("\",");
+            if (close == std::string::npos ||
+                std::sscanf(call.c_str() + close + 2, "%d,%d,%d,%d,0x%X", &l, &t, &r, &b, &flags) !=
+                    5)
+                continue;
+            const std::string line = call.substr(10, close - 10);
+            int qtFlags = Qt::AlignLeft | Qt::TextSingleLine;
+            qtFlags |= (flags & DT_VCENTER) ? Qt::AlignVCenter : Qt::AlignTop;
+            window.texts.push_back({QRect(l, t, r - l, b - t), QString::fromUtf8(line), qtFlags});
+        } else if (call.rfind("FillSolidRect(", 0) == 0 &&
+                   std::sscanf(call.c_str(), "FillSolidRect(%d,%d,%d,%d,0x%X)", &l, &t, &r, &b,
+                               &colour) == 5) {
+            window.fills.emplace_back(QRect(l, t, r - l, b - t),
+                                      fw::ToQColor(static_cast<COLORREF>(colour)));
+        }
+    }
 }
 
 void CursorMoveBaseline(benchmark::State& state) {
@@ -163,28 +215,18 @@ void CursorMoveBaseline(benchmark::State& state) {
         ShownView shown;
         BenchPresView& view = *shown.view;
         const DWORD p = kPositions / 2;
-        const PHCURPOS at{p, 0.0f};
-        region = view.MoveRegion(view.CursorToScreen(at),
-                                 view.CursorToScreen(PHCURPOS{p + kMoveStep, 0.0f}));
-        window.image =
-            view.GetClientWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        // The value texts of every shown row and the coordinate text, as the view writes them.
-        const CPhPresentation& pres = *shown.graph;
-        const ph::PresViewLayout& L = view.GetLayout();
-        for (int j = 0; j < L.shownPanels; ++j) {
-            const CPhPanel* panel = ph::ShownPanel(pres, j);
-            for (int i = 0; panel && i < ph::PanelRows(*panel); ++i) {
-                const CPhValue* v = ph::PanelValue(pres, *panel, i);
-                if (!v || !ph::IsShown(*v)) continue;
-                const CPhScale* scale = pres.GetValueScale(v);
-                CString text;
-                v->GetStr(text, at, scale ? scale->GetOrder() : 100);
-                window.texts.emplace_back(ToQRect(L.valueFields[j][i]), fw::ToQString(text));
-            }
+        const int x = view.CursorToScreen(PHCURPOS{p, 0.0f});
+        region = view.MoveRegion(x, view.CursorToScreen(PHCURPOS{p + kMoveStep, 0.0f}));
+        window.image = view.GetClientWidget()->grab().toImage();
+        {
+            fw::RecordingDC dc;
+            CPhFontsScope fonts(dc);
+            view.RepaintVal(&dc);
+            TakeTexts(dc.Calls(), window);
         }
-        CString coord;
-        pres.GetCoordStr(coord, at);
-        window.texts.emplace_back(ToQRect(L.leftText), fw::ToQString(coord));
+        const ph::PresViewLayout& L = view.GetLayout();
+        window.cursor = QRect(x, L.plot.top, 1, L.plot.bottom - L.plot.top);
+        window.cursorXor = fw::ToQColor(GetPhColor(PH_COLOR_CURSOR) ^ GetPhColor(PH_COLOR_BACKGND));
         window.font = fw::MakeQFont(GetPhFont(PH_FONT_BASIC)->LogFont(), &window);
         window.text = fw::ToQColor(GetPhColor(PH_COLOR_PANEL_VALUE));
         window.background = fw::ToQColor(GetPhColor(PH_COLOR_PANEL_BK));
@@ -192,7 +234,9 @@ void CursorMoveBaseline(benchmark::State& state) {
     window.resize(kWidth, kHeight);
     window.show();
     QApplication::processEvents();
+    window.repaint(region); // the image takes the backing store's format once
     for (auto _ : state) window.repaint(region);
+    state.counters["texts"] = double(window.texts.size());
 }
 BENCHMARK(CursorMoveBaseline)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
