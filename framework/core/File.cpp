@@ -147,7 +147,8 @@ int CFile::BeginOpen(const char* path) {
     return m_fsPath.empty() ? ENOENT : 0;
 }
 
-int CFile::OpenFd(unsigned flags, int* osError) const {
+int CFile::OpenFd(unsigned flags, int* osError, int dirFd, const char* fsName) const {
+    static_assert(kCurrentFolder == AT_FDCWD);
     const unsigned access = flags & 0x3;
     int oflags = O_CLOEXEC | (access == modeRead    ? O_RDONLY
                               : access == modeWrite ? O_WRONLY
@@ -155,7 +156,7 @@ int CFile::OpenFd(unsigned flags, int* osError) const {
     if (flags & modeCreate) oflags |= O_CREAT;
 
     int fd;
-    do fd = ::open(m_fsPath.c_str(), oflags, 0666);
+    do fd = ::openat(dirFd, fsName ? fsName : m_fsPath.c_str(), oflags, 0666);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         *osError = errno;

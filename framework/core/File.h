@@ -64,6 +64,11 @@ public:
     // without modeNoTruncate empties the file only then.
     bool OpenLocked(const char* path, unsigned flags, CFileException* error = nullptr,
                     int waitMs = fw::kLockWaitMs);
+    // The same for a file named relative to an open folder (dirFd; the file system's name), so
+    // that listing a folder does not look its path up again for each file; `path` is its whole
+    // path as given, for the messages.
+    bool OpenLockedAt(int dirFd, const std::string& fsName, const char* path, unsigned flags,
+                      CFileException* error = nullptr, int waitMs = fw::kLockWaitMs);
     virtual void Close();
     // Closes without throwing.
     virtual void Abort();
@@ -120,11 +125,17 @@ protected:
 private:
     // The steps both opens share. BeginOpen closes what is open and takes the path (0, or ENOENT
     // for an empty one); OpenFd opens it with the access and creation the flags ask for and
-    // refuses a folder (the descriptor, or -1 with *osError set); TruncateAsAsked empties a file
+    // refuses a folder (the descriptor, or -1 with *osError set; a name relative to the folder
+    // dirFd in place of the path when given); LockOpened opens and locks as OpenLocked does, the
+    // name relative to dirFd (AT_FDCWD: the path); TruncateAsAsked empties a file
     // opened for writing with modeCreate and without modeNoTruncate (0 or the errno); FailOpen
     // fills `error` when given and gives false.
     int BeginOpen(const char* path);
-    int OpenFd(unsigned flags, int* osError) const;
+    int OpenFd(unsigned flags, int* osError, int dirFd = kCurrentFolder,
+               const char* fsName = nullptr) const;
+    bool LockOpened(int dirFd, const std::string& fsName, unsigned flags, CFileException* error,
+                    int waitMs);
+    static constexpr int kCurrentFolder = -100; // AT_FDCWD
     static int TruncateAsAsked(int fd, unsigned flags);
     bool FailOpen(int osError, CFileException* error) const;
 };

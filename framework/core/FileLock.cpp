@@ -30,30 +30,43 @@ int LockUntil(int fd, int lock, Clock::time_point deadline) {
     }
 }
 
-// Whether the path still names the open file.
-bool PathNamesFile(const std::string& path, int fd) {
+// Whether the path (relative to the folder dirFd) still names the open file.
+bool PathNamesFile(int dirFd, const std::string& path, int fd) {
     struct stat byPath, byFd;
-    return ::stat(path.c_str(), &byPath) == 0 && ::fstat(fd, &byFd) == 0 &&
+    return ::fstatat(dirFd, path.c_str(), &byPath, 0) == 0 && ::fstat(fd, &byFd) == 0 &&
            byPath.st_dev == byFd.st_dev && byPath.st_ino == byFd.st_ino;
 }
 
 } // namespace
 
 bool CFile::OpenLocked(const char* path, unsigned flags, CFileException* error, int waitMs) {
-    int osError = BeginOpen(path);
+    const int osError = BeginOpen(path);
     if (osError) return FailOpen(osError, error);
+    return LockOpened(AT_FDCWD, m_fsPath, flags, error, waitMs);
+}
 
+bool CFile::OpenLockedAt(int dirFd, const std::string& fsName, const char* path, unsigned flags,
+                         CFileException* error, int waitMs) {
+    int osError = BeginOpen(path);
+    if (!osError && fsName.empty()) osError = ENOENT;
+    if (osError) return FailOpen(osError, error);
+    return LockOpened(dirFd, fsName, flags, error, waitMs);
+}
+
+bool CFile::LockOpened(int dirFd, const std::string& fsName, unsigned flags, CFileException* error,
+                       int waitMs) {
     const int lock = (flags & 0x3) != modeRead ? LOCK_EX : LOCK_SH;
     const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs < 0 ? 0 : waitMs);
 
     for (;;) {
-        const int fd = OpenFd(flags, &osError);
+        int osError = 0;
+        const int fd = OpenFd(flags, &osError, dirFd, fsName.c_str());
         if (fd < 0) return FailOpen(osError, error);
         if ((osError = LockUntil(fd, lock, deadline)) != 0) {
             ::close(fd);
             return FailOpen(osError, error);
         }
-        if (!PathNamesFile(m_fsPath, fd)) {
+        if (!PathNamesFile(dirFd, fsName, fd)) {
             // Renamed over or removed while we waited: the name stands for another file now.
             ::close(fd);
             if (Clock::now() >= deadline) return FailOpen(EWOULDBLOCK, error);

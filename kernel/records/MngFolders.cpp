@@ -14,10 +14,13 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
+#include <dirent.h>
 #include <filesystem>
 #include <memory>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -369,65 +372,120 @@ void Folders::ConnectPath(const char* path, int parent) {
     walk(fw::ToFsPath(path), parent);
 }
 
+namespace {
+
+// An object file open under its shared lock, read in place.
+class LockedReader final : public CFile {
+public:
+    bool Stat(struct stat& st) const { return ::fstat(m_fd, &st) == 0; }
+    bool ReadWhole(uint64_t offset, void* data, size_t size) const {
+        return ::pread(m_fd, data, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+    }
+};
+
+// The object name (name 2) of an object file, read under its shared lock, and the file's status
+// as it was read; false when the file cannot be opened or holds no whole object record. A
+// rollback file left beside it is put back first (the object file's own recovery).
+bool ReadObjectName(int dirFd, const std::string& fsName, const char* folder,
+                    const CString& systemName, bool rollbackLeft, CString& objectName,
+                    struct stat& st) {
+    const CString path = CString(folder) + "\\" + systemName;
+    uint8_t record[EMEOBJREC_SIZE];
+    try {
+        if (rollbackLeft) {
+            const CString node = Join(folder, systemName.Left(systemName.GetLength() - 4));
+            kex::CObjectFile file(node, kex::CObjectFile::read, path);
+            file.ReadAt(EMEDOC_OBJREC_OFFSET, record, sizeof record);
+            file.Close();
+            if (::stat(fw::ToFsPath(path).c_str(), &st) != 0) return false;
+        } else {
+            LockedReader file;
+            if (!file.OpenLockedAt(dirFd, fsName, path, CFile::modeRead | CFile::typeBinary))
+                return false;
+            const bool whole = file.Stat(st) && S_ISREG(st.st_mode) &&
+                               file.ReadWhole(EMEDOC_OBJREC_OFFSET, record, sizeof record);
+            file.Close();
+            if (!whole) return false;
+        }
+    } catch (const CException&) {
+        return false;
+    }
+    const EMEOBJREC objrec = DecodeEmeObjRec(record);
+    objectName =
+        CString(objrec.name2, static_cast<int>(strnlen(objrec.name2, sizeof objrec.name2)));
+    return true;
+}
+
+} // namespace
+
 std::vector<ObjectFileInfo> Folders::CreateFiles(const char* folder) {
     std::vector<ObjectFileInfo> files;
     const std::string fsFolder = fw::ToFsPath(folder);
+    DIR* dir = ::opendir(fsFolder.empty() ? "." : fsFolder.c_str());
+    if (!dir) {
+        m_cache.erase(fsFolder);
+        return files;
+    }
+    // One pass over the folder: the object files, and the rollback files left beside them.
     std::vector<std::string> names;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(fsFolder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (!name.empty() && name[0] != '.' && EndsWithKme(name)) names.push_back(std::move(name));
+    std::unordered_set<std::string> rollbacks;
+    while (const dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.empty() || name[0] == '.') continue;
+        if (EndsWithKme(name))
+            names.push_back(std::move(name));
+        else if (name.size() > 4 && name.compare(name.size() - 4, 4, "._KJ") == 0)
+            rollbacks.insert(std::move(name));
     }
     std::sort(names.begin(), names.end());
     const int64_t nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
                               std::chrono::system_clock::now().time_since_epoch())
                               .count();
-    std::map<std::string, Cached> seen;
-    for (const std::string& name : names) {
-        const std::string fsPath = fsFolder + "/" + name;
+    // The folder's records are updated in place: those of files no longer listed go at the end.
+    std::unordered_map<std::string, Cached>& known = m_cache[fsFolder];
+    const auto settledSame = [nowNs](const Cached& was, const struct stat& st) {
+        const int64_t mtimeNs = int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;
+        return was.size == static_cast<uint64_t>(st.st_size) &&
+               was.inode == static_cast<uint64_t>(st.st_ino) && was.mtimeSec == st.st_mtim.tv_sec &&
+               was.mtimeNsec == st.st_mtim.tv_nsec && nowNs - mtimeNs > kSettledNs;
+    };
+    files.reserve(names.size());
+    for (std::string& name : names) {
         struct stat st {};
-        if (::stat(fsPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        Cached entry{static_cast<uint64_t>(st.st_size), static_cast<uint64_t>(st.st_ino),
-                     st.st_mtim.tv_sec, st.st_mtim.tv_nsec, CString()};
-        const int64_t mtimeNs = int64_t{entry.mtimeSec} * 1'000'000'000 + entry.mtimeNsec;
-        const auto cached = m_cache.find(fsPath);
-        if (cached != m_cache.end() && cached->second.size == entry.size &&
-            cached->second.inode == entry.inode && cached->second.mtimeSec == entry.mtimeSec &&
-            cached->second.mtimeNsec == entry.mtimeNsec && nowNs - mtimeNs > kSettledNs) {
-            entry.objectName = cached->second.objectName;
-        } else {
-            const CString systemName = fw::FromFsPath(name);
-            const CString node = Join(folder, systemName.Left(systemName.GetLength() - 4));
-            try {
-                kex::CObjectFile file(node, kex::CObjectFile::read, Join(folder, systemName));
-                uint8_t record[EMEOBJREC_SIZE];
-                file.ReadAt(EMEDOC_OBJREC_OFFSET, record, sizeof record);
-                file.Close();
-                const EMEOBJREC objrec = DecodeEmeObjRec(record);
-                entry.objectName = CString(
-                    objrec.name2, static_cast<int>(strnlen(objrec.name2, sizeof objrec.name2)));
-            } catch (const CException&) {
-                continue; // unreadable: left out
+        auto cached = known.find(name);
+        if (cached != known.end()) {
+            // Known: the file's status tells whether its record can be used again.
+            if (::fstatat(::dirfd(dir), name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode))
+                continue;
+            if (settledSame(cached->second, st)) {
+                cached->second.seen = true;
+                files.push_back({cached->second.file, cached->second.objectName});
+                continue;
             }
         }
-        ObjectFileInfo info;
-        const std::string base = name.substr(0, name.find('.'));
-        info.file = fw::FromFsPath(base);
-        info.objectName = entry.objectName;
-        files.push_back(std::move(info));
-        seen.emplace(fsPath, std::move(entry));
+        const bool rollbackLeft =
+            !rollbacks.empty() && rollbacks.count(name.substr(0, name.size() - 4) + "._KJ") != 0;
+        const CString systemName = fw::FromFsPath(name);
+        CString objectName;
+        if (!ReadObjectName(::dirfd(dir), name, folder, systemName, rollbackLeft, objectName, st))
+            continue; // unreadable: left out
+        Cached entry{static_cast<uint64_t>(st.st_size),
+                     static_cast<uint64_t>(st.st_ino),
+                     st.st_mtim.tv_sec,
+                     st.st_mtim.tv_nsec,
+                     systemName.Left(systemName.Find('.')),
+                     std::move(objectName),
+                     true};
+        files.push_back({entry.file, entry.objectName});
+        known.insert_or_assign(std::move(name), std::move(entry));
     }
-    // The folder's records as they are now; other folders' stay.
-    for (auto it = m_cache.begin(); it != m_cache.end();) {
-        if (it->first.compare(0, fsFolder.size() + 1, fsFolder + "/") == 0 &&
-            it->first.find('/', fsFolder.size() + 1) == std::string::npos) {
-            it = m_cache.erase(it);
-        } else {
+    ::closedir(dir);
+    for (auto it = known.begin(); it != known.end();) {
+        if (!std::exchange(it->second.seen, false))
+            it = known.erase(it);
+        else
             ++it;
-        }
     }
-    m_cache.merge(seen);
     return files;
 }
 

@@ -22,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace fw {
@@ -135,7 +136,9 @@ private:
         uint64_t inode = 0;
         int64_t mtimeSec = 0;
         long mtimeNsec = 0;
+        CString file; // the name without extension
         CString objectName;
+        bool seen = false; // listed in this pass
     };
     int Insert(std::unique_ptr<CMngDirItem> item, int parent);
     void RescueSubDirs(int parent);
@@ -145,7 +148,8 @@ private:
     CString m_dirsLog;
     fw::OwnedObArray m_dirs;
     std::vector<CString> m_unwritable;
-    std::map<std::string, Cached> m_cache; // by file-system path
+    // By folder and file name, as the file system names them.
+    std::map<std::string, std::unordered_map<std::string, Cached>> m_cache;
 };
 
 // The number of "*.kme" files of a folder and their size in bytes.

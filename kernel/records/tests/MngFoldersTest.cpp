@@ -332,4 +332,25 @@ TEST_F(MngFolders, ARenameWritesOnlyName2) {
     EXPECT_FALSE(std::filesystem::exists(folder + "/4711._KJ"));
 }
 
+TEST_F(MngFolders, AnInterruptedChangeIsPutBackBeforeTheObjectNameIsListed) {
+    const std::string folder = dir_.File("root/default");
+    const Bytes file = ObjectFile("Half written", 700);
+    Write(folder + "/4711.kme", file);
+    kex::RollbackImage image;
+    {
+        CFile f((folder + "/4711.kme").c_str(), CFile::modeRead);
+        image.identity = f.GetIdentity();
+    }
+    std::memcpy(image.objectRecord, file.data() + 84, 152);
+    image.length = file.size();
+    Bytes before(64, 0);
+    std::memcpy(before.data(), "Before", 6);
+    image.ranges.push_back({172, before});
+    Write(folder + "/4711._KJ", kex::EncodeRollback(image));
+    mng::Folders folders(Log().c_str());
+    EXPECT_EQ(Files(folders.CreateFiles(folder.c_str())),
+              (std::vector<std::string>{"4711=Before"}));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/4711._KJ"));
+}
+
 } // namespace
