@@ -46,6 +46,17 @@ CString Lines(const std::vector<CString>& texts) {
     return all;
 }
 
+// The object document open on that object file, whichever way its path was written.
+CKexalDoc* FindOpenObject(CKexalDocTemplate* tmpl, const CString& path) {
+    if (!tmpl) return nullptr;
+    const std::string fsPath = fw::ToFsPath(kex::ObjectFilePath(kex::CutNodeExtension(path)));
+    for (POSITION pos = tmpl->GetFirstDocPosition(); pos;) {
+        auto* doc = dynamic_cast<CKexalDoc*>(tmpl->GetNextDoc(pos));
+        if (doc && fw::ToFsPath(kex::ObjectFilePath(doc->m_strNodePath)) == fsPath) return doc;
+    }
+    return nullptr;
+}
+
 void Tell(unsigned id, const CString& detail, unsigned style = MB_OK | MB_ICONEXCLAMATION) {
     CString message;
     message.Format(LoadChars(id), detail.c_str());
@@ -394,7 +405,7 @@ int CPfObjectMng::OnOpenFile() {
     const std::vector<CString> files = SelectedFiles();
     if (!tmpl || files.empty()) return 0;
     const CString path = Join(m_strFilesPath, files.front()) + ".kme";
-    if (CKexalDoc* open = tmpl->GetDocViaPath(path)) {
+    if (CKexalDoc* open = FindOpenObject(tmpl, path)) {
         open->ActivateDefView();
         return 1;
     }
@@ -408,13 +419,7 @@ void CPfObjectMng::OnDeleteFile() {
     if (PropsMsg(IDS_MNG_DELETEFILES_ASK, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     CKexalDocTemplate* tmpl = CKexalDoc::GetDeviceTemplate(KEXAL_DOCTYPE_OBJECT);
     const auto isOpen = [tmpl](const CString& path) {
-        if (!tmpl) return false;
-        const std::string fsPath = fw::ToFsPath(path);
-        for (POSITION pos = tmpl->GetFirstDocPosition(); pos;) {
-            auto* doc = dynamic_cast<CKexalDoc*>(tmpl->GetNextDoc(pos));
-            if (doc && fw::ToFsPath(kex::ObjectFilePath(doc->m_strNodePath)) == fsPath) return true;
-        }
-        return false;
+        return FindOpenObject(tmpl, path) != nullptr;
     };
     const std::vector<CString> stayed = mng::DeleteObjectFiles(m_strFilesPath, files, isOpen);
     if (!stayed.empty()) Tell(IDS_MNG_STAYED, Lines(stayed));
