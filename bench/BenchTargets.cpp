@@ -102,6 +102,10 @@ const std::vector<Target>& Targets() {
          1.02, "the KVT month's frames bare at 115,200 Bd: the line's floor"},
         {"BM_SetEmesToTree", "BM_TreeInsertPlain", TimeRatioAtMost, 1.5,
          "object tree of 10,000 entries"},
+        {"BM_CreateFilesFirst", "BM_ListFolderStat", TimeRatioAtMost, 4.0,
+         "manager's list of 5,000 object files"},
+        {"BM_CreateFilesAgain", "BM_ListFolderStat", TimeRatioAtMost, 1.2,
+         "manager's list, folder unchanged"},
     };
     return targets;
 }
