@@ -2,13 +2,18 @@
 // run it as a child process. Prints the slave device on its first line; name it for a port in
 // the settings ("Communication\Ports", "COM1"), then connect. Serves until SIGINT or SIGTERM.
 //
-//   recsim [--node N] [--pace BAUD] [--turnaround MS] [--answer CMD[:REQUEST]=DATA]...
+//   recsim [--node N] [--pace BAUD] [--turnaround MS] [--kvt-month ROWS]
+//          [--answer CMD[:REQUEST]=DATA]...
 //     --node        answer only frames for this node
+//     --kvt-month   a KVT 331/N (serial number 4711) that has recorded ROWS one-minute rows
+//                   of the month's generator (43200: the whole month) and answers as that
+//                   recorder
 //     --pace        the line at 10 bits a byte of this rate
 //     --turnaround  the time between a request and its answer
 //     --answer  the answer data (hex) to command CMD (decimal) whose request data begin with
 //               REQUEST (hex); without REQUEST, to any request of that command
 
+#include "tools/recsim/KvtMonth.h"
 #include "tools/recsim/RecorderSim.h"
 
 #include <algorithm>
@@ -55,7 +60,7 @@ bool AddAnswer(recsim::RecorderSim& sim, const std::string& spec) {
 
 int Usage() {
     std::fprintf(stderr, "usage: recsim [--node N] [--pace BAUD] [--turnaround MS] "
-                         "[--answer CMD[:REQUEST]=DATA]...\n");
+                         "[--kvt-month ROWS] [--answer CMD[:REQUEST]=DATA]...\n");
     return 2;
 }
 
@@ -83,6 +88,20 @@ int main(int argc, char** argv) {
                 sim.SetPacing(std::atoi(value));
             } else if (arg == "--turnaround") {
                 sim.SetTurnaround(static_cast<unsigned>(std::max(0, std::atoi(value))));
+            } else if (arg == "--kvt-month") {
+                char* end = nullptr;
+                const unsigned long long rows = std::strtoull(value, &end, 10);
+                if (*value == '-' || *end || rows > 0xFFFFFFFFull) return Usage();
+                const uint16_t ident[] = {recsim::kKvtMonthSerial, recsim::kKvtMonthType, 48,
+                                          recsim::kKvtMonthFirmware, 2};
+                std::vector<uint8_t> answer;
+                for (uint16_t v : ident) {
+                    answer.push_back(static_cast<uint8_t>(v));
+                    answer.push_back(static_cast<uint8_t>(v >> 8));
+                }
+                answer.resize(14, 0);
+                sim.SetIdentification(answer);
+                sim.SetModel(recsim::MakeKvtMonth(rows));
             } else if (arg == "--answer") {
                 if (!AddAnswer(sim, value)) return Usage();
             } else {
