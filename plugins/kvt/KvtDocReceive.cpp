@@ -118,9 +118,10 @@ int CKvtDoc::OnReceiveNotbk(CHwInfo* pConn, void* pBuffer) {
     uint8_t page[kvt::kPageAnswerSize];
     if (!ReadPage(pConn, 0, page)) return 0;
     if (pBuffer) {
-        auto* out = static_cast<char*>(pBuffer);
-        std::memcpy(out, page + 1 + 32, 9);
-        out[9] = 0;
+        // The object code's field as it stands, ended after its ninth character.
+        const kvt::KvtNotebookPage0 page0 = kvt::DecodeNotebookPage0(
+            std::span<const uint8_t, kvt::kPageSize>(page + 1, kvt::kPageSize));
+        std::memcpy(pBuffer, page0.objectCode, sizeof page0.objectCode);
     }
     return 1;
 }
