@@ -17,6 +17,8 @@
 //   paste <index> <file>            the copied entries of the file ("MEFIDOC" bytes) pasted
 //                                   below entry <index>
 //   upgrade <new node path>         the old object of the node path converted into a new one
+//   rename <name>                   the object's name (name 2) written in place, as the object
+//                                   manager renames it
 //
 // With --at N the N-th changing call of the file layer ends the process (exit code 77), or with
 // --wait holds it: "held" is written to the standard output and one byte on the standard input
@@ -30,6 +32,7 @@
 #include "kernel/KexbaseLib.h"
 #include "kernel/comm/HwCardInfo.h"
 #include "kernel/records/EmeDocHdr.h"
+#include "kernel/records/MngFolders.h"
 #include "kernel/records/TraseDoc.h"
 #include "kernel/records/ZuviDoc.h"
 #include "tools/objtest/TestDevice.h"
@@ -95,6 +98,17 @@ int Run(const std::string& op, const std::string& node, const std::vector<std::s
         return doc.CreateNewFile(bytes, EMEDOCTRAFS_SIZE);
     }
     if (op == "upgrade") return doc.UpgradeDocument(node.c_str(), arg(0).c_str());
+    if (op == "rename") {
+        const size_t slash = node.find_last_of('/');
+        const std::string folder = slash == std::string::npos ? "." : node.substr(0, slash);
+        const std::string file = slash == std::string::npos ? node : node.substr(slash + 1);
+        try {
+            mng::RenameObject(folder.c_str(), file.c_str(), arg(0).c_str());
+        } catch (const CFileException&) {
+            return 0;
+        }
+        return 1;
+    }
     if (!Open(doc, node)) return 0;
     if (op == "append" || op == "device") {
         CEmeItem* item = op == "append"
