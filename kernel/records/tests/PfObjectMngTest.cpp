@@ -346,6 +346,40 @@ TEST_F(PfObjectMng, FoldersAreMadeRefusedKeptWhileTheyHoldFilesAndDeleted) {
     EXPECT_EQ(stored.Count(), 3);
 }
 
+TEST_F(PfObjectMng, AConnectedTreeHangsBelowTheSelectedFolderAndALongPathIsToldOnce) {
+    // Marked folders two levels below the path appended, and one whose path is too long to keep.
+    const std::string far = dir_.File("far");
+    const std::string longName(90, 'l');
+    for (const std::string& sub : {std::string("a/b/deep"), "a/" + longName}) {
+        std::filesystem::create_directories(far + "/" + sub);
+        CMngDirItem item;
+        item.m_strName = sub == "a/b/deep" ? "Deep" : "Long";
+        mng::SaveDirLog((far + "/" + sub).c_str(), item);
+    }
+    MakeBar();
+    SelectFolder("Jih");
+    fw::test::ScriptedMessages messages;
+    messages.Answer(IDOK);
+    Modal(ID_MNG_CONNECTDIR, {[&] {
+              CString parent;
+              ModalDialog().GetDlgItemText(IDC_MNG_PARENT, parent);
+              EXPECT_TRUE(mng::SamePath(parent, (Root() + "/jih").c_str())) << parent;
+              ModalDialog().SetDlgItemText(IDC_MNG_DIRNAME, far.c_str());
+              fw::test::Click(ModalDialog(), IDOK);
+          }});
+    EXPECT_EQ(TreeTexts(),
+              (std::vector<std::string>{"Kexal", " Default", " Jih", "  Deep", "  Long"}));
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_NE(messages.Last().TextUtf8().find(longName), std::string::npos);
+    // Listed and used now, not kept for the next start.
+    SelectFolder("Long");
+    EXPECT_TRUE(mng::SamePath(bar_->FilesPath(), (far + "/a/" + longName).c_str()));
+    mng::Folders stored(Log().c_str());
+    ASSERT_TRUE(stored.Load());
+    EXPECT_EQ(stored.Count(), 4);
+    EXPECT_EQ(stored.Find((far + "/a/b/deep").c_str()), 3);
+}
+
 TEST_F(PfObjectMng, ObjectsAreRenamedDeletedUnlessOpenAndOpenedOnce) {
     MakeBar();
     SelectFolder("Jih");
