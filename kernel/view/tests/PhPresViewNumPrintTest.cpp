@@ -2,7 +2,7 @@
 // single page printed to a PDF with the column titles and the first rows, and every position
 // printed once over the pages of a small page.
 
-#include "kernel/view/tests/PhPresViewTestSupport.h"
+#include "kernel/view/tests/PhPresViewWindowSupport.h"
 
 #include "framework/core/Numbers.h"
 #include "framework/core/RecordingDC.h"
@@ -31,15 +31,6 @@ namespace {
 
 using phtest::TestPresView;
 
-bool WaitFor(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(5000);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 std::string RunTool(const QString& program, const QStringList& args) {
     QProcess process;
     process.start(program, args);
@@ -54,20 +45,10 @@ TEST(PhPresViewNumPrint, PreviewPagePrintsTheTable) {
     m.AddStrings(PhPrintHeaderStrings());
     phtest::ResetPhLook();
     auto graph = phtest::MakeWeekTimeGraph(3, 2000);
-    auto* main = new CMDIFrameWnd;
-    ASSERT_TRUE(main->LoadFrame(0));
-    main->MoveWindow(0, 0, 1024, 700);
-    main->ShowWindow(SW_SHOW);
-    CCreateContext context;
-    context.m_pNewViewClass = RUNTIME_CLASS(TestPresView);
-    TestPresView::NextPresentation() = graph.get();
-    auto* child = new CMDIChildWnd;
-    ASSERT_TRUE(child->LoadFrame(0, WS_OVERLAPPEDWINDOW, main, &context));
-    TestPresView::NextPresentation() = nullptr;
-    child->ShowWindow(SW_SHOW);
-    auto* view = dynamic_cast<TestPresView*>(child->GetDlgItem(AFX_IDW_PANE_FIRST));
+    auto window = std::make_unique<phtest::PresViewWindow>(graph.get(), 1024, 700, false);
+    TestPresView* view = window->View();
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return view->GetLayout().plot.right > 0; }));
+    ASSERT_TRUE(phtest::WaitFor([&] { return view->GetLayout().plot.right > 0; }));
     view->OnCmdMsg(48109, CN_COMMAND, nullptr, nullptr);
     ASSERT_NE(view->GetTextWnd(), nullptr);
 
@@ -93,8 +74,7 @@ TEST(PhPresViewNumPrint, PreviewPagePrintsTheTable) {
     EXPECT_NE(text.find("U1"), std::string::npos) << text;
     EXPECT_NE(text.find("I3"), std::string::npos) << text;
 
-    main->DestroyWindow();
-    fw::FlushDestroyedWindows();
+    window.reset();
     fw::UnregisterResourceModule(kModule);
 }
 
@@ -108,18 +88,8 @@ TEST(PhPresViewNumPrint, EveryPositionPrintsOnceOnSmallPages) {
     graph->m_dwFirst = 10;
     graph->m_dwLast = 150;
     graph->m_dwZoomMode = PH_ZOOM_INTERVAL;
-    auto* main = new CMDIFrameWnd;
-    ASSERT_TRUE(main->LoadFrame(0));
-    main->MoveWindow(0, 0, 1024, 700);
-    main->ShowWindow(SW_SHOW);
-    CCreateContext context;
-    context.m_pNewViewClass = RUNTIME_CLASS(TestPresView);
-    TestPresView::NextPresentation() = graph.get();
-    auto* child = new CMDIChildWnd;
-    ASSERT_TRUE(child->LoadFrame(0, WS_OVERLAPPEDWINDOW, main, &context));
-    TestPresView::NextPresentation() = nullptr;
-    child->ShowWindow(SW_SHOW);
-    auto* view = dynamic_cast<TestPresView*>(child->GetDlgItem(AFX_IDW_PANE_FIRST));
+    auto window = std::make_unique<phtest::PresViewWindow>(graph.get(), 1024, 700, false);
+    TestPresView* view = window->View();
     ASSERT_NE(view, nullptr);
     view->OnCmdMsg(48109, CN_COMMAND, nullptr, nullptr);
     ASSERT_NE(view->GetTextWnd(), nullptr);
@@ -169,8 +139,7 @@ TEST(PhPresViewNumPrint, EveryPositionPrintsOnceOnSmallPages) {
     EXPECT_EQ(printed[last.str()], 0);
     view->OnEndPrinting(&dc, &info);
 
-    main->DestroyWindow();
-    fw::FlushDestroyedWindows();
+    window.reset();
     fw::UnregisterResourceModule(kModule);
 }
 

@@ -2,7 +2,7 @@
 // telegram and an event signal painted with the cursor shown and saved as PNG images under the
 // build folder (screenshots/), and a cursor move that repaints only its columns and the texts.
 
-#include "kernel/view/tests/PhPresViewTestSupport.h"
+#include "kernel/view/tests/PhPresViewWindowSupport.h"
 
 #include "framework/gui/FrameWnd.h"
 #include "framework/gui/MDIFrameWnd.h"
@@ -26,47 +26,18 @@ namespace {
 
 using phtest::TestPresView;
 
-// Processes events until `done` holds or five seconds have passed.
-bool WaitFor(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(5000);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
-// A main window with one maximised MDI child showing `pres`.
-class ShownView {
+// The window at 1280 x 800, once its view has painted at that size.
+class ShownView : public phtest::PresViewWindow {
 public:
-    explicit ShownView(CPhPresentation* pres) {
-        main_ = new CMDIFrameWnd;
-        EXPECT_TRUE(main_->LoadFrame(0));
-        main_->MoveWindow(0, 0, 1280, 800);
-        main_->ShowWindow(SW_SHOW);
-        CCreateContext context;
-        context.m_pNewViewClass = RUNTIME_CLASS(TestPresView);
-        TestPresView::NextPresentation() = pres;
-        child_ = new CMDIChildWnd;
-        EXPECT_TRUE(child_->LoadFrame(0, WS_OVERLAPPEDWINDOW, main_, &context));
-        TestPresView::NextPresentation() = nullptr;
-        child_->ShowWindow(SW_SHOW);
-        child_->MDIMaximize();
-        view_ = dynamic_cast<TestPresView*>(child_->GetDlgItem(AFX_IDW_PANE_FIRST));
-        EXPECT_NE(view_, nullptr);
-        EXPECT_TRUE(WaitFor([&] {
+    explicit ShownView(CPhPresentation* pres) : PresViewWindow(pres, 1280, 800) {
+        view_ = PresViewWindow::View();
+        EXPECT_TRUE(phtest::WaitFor([&] {
             QWidget* w = view_ ? view_->GetClientWidget() : nullptr;
             return w && w->isVisible() && w->width() > 600 && w->height() > 400 &&
                    view_->GetLayout().plot.right > view_->GetLayout().plot.left &&
                    view_->GetGraphRenderCount() > 0;
         }));
     }
-    ~ShownView() {
-        main_->DestroyWindow();
-        fw::FlushDestroyedWindows();
-    }
-    ShownView(const ShownView&) = delete;
-    ShownView& operator=(const ShownView&) = delete;
 
     TestPresView& View() { return *view_; }
     QImage ViewImage() {
@@ -84,13 +55,11 @@ public:
         const QString dir = QStringLiteral(KEX_TEST_BINARY_DIR) + "/screenshots";
         QDir().mkpath(dir);
         const QString path = dir + "/" + name;
-        EXPECT_TRUE(main_->m_hWnd->grab().save(path, "PNG")) << path.toStdString();
+        EXPECT_TRUE(Main()->m_hWnd->grab().save(path, "PNG")) << path.toStdString();
         return path;
     }
 
 private:
-    CMDIFrameWnd* main_ = nullptr;
-    CMDIChildWnd* child_ = nullptr;
     TestPresView* view_ = nullptr;
 };
 

@@ -2,7 +2,7 @@
 // mode and follows the span, a context menu's choice reaches the view, and damaged span and zoom
 // states are opened, scrolled, zoomed, printed and exported.
 
-#include "kernel/view/tests/PhPresViewTestSupport.h"
+#include "kernel/view/tests/PhPresViewWindowSupport.h"
 
 #include "framework/gui/FrameWnd.h"
 #include "framework/gui/MDIFrameWnd.h"
@@ -30,48 +30,27 @@ namespace {
 
 using phtest::TestPresView;
 
-bool WaitFor(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(5000);
-    while (!done()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 class PhPresViewWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         phtest::ResetPhLook();
         graph = phtest::MakeWeekTimeGraph(3, 2000);
-        main = new CMDIFrameWnd;
-        ASSERT_TRUE(main->LoadFrame(0));
-        main->MoveWindow(0, 0, 1024, 700);
-        main->ShowWindow(SW_SHOW);
-        CCreateContext context;
-        context.m_pNewViewClass = RUNTIME_CLASS(TestPresView);
-        TestPresView::NextPresentation() = graph.get();
-        auto* child = new CMDIChildWnd;
-        ASSERT_TRUE(child->LoadFrame(0, WS_OVERLAPPEDWINDOW, main, &context));
-        TestPresView::NextPresentation() = nullptr;
-        child->ShowWindow(SW_SHOW);
-        child->MDIMaximize();
-        view = dynamic_cast<TestPresView*>(child->GetDlgItem(AFX_IDW_PANE_FIRST));
+        window = std::make_unique<phtest::PresViewWindow>(graph.get());
+        view = window->View();
         ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(WaitFor([&] {
+        ASSERT_TRUE(phtest::WaitFor([&] {
             return view->GetLayout().plot.right > view->GetLayout().plot.left &&
                    view->GetGraphRenderCount() > 0;
         }));
     }
     void TearDown() override {
         fw::SetPopupChooser(nullptr);
-        if (main) main->DestroyWindow();
-        fw::FlushDestroyedWindows();
+        window.reset();
     }
     void Command(UINT id) { view->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); }
 
     std::unique_ptr<CPhTimeGraph> graph;
-    CMDIFrameWnd* main = nullptr;
+    std::unique_ptr<phtest::PresViewWindow> window;
     TestPresView* view = nullptr;
 };
 
@@ -151,21 +130,10 @@ TEST(PhPresViewDamagedSpans, OpenScrollZoomPrintAndExport) {
         graph->m_dwZoomMode = c.mode;
         if (!c.marks.empty()) graph->SetZoomMarks(c.marks);
 
-        auto* main = new CMDIFrameWnd;
-        ASSERT_TRUE(main->LoadFrame(0));
-        main->MoveWindow(0, 0, 1024, 700);
-        main->ShowWindow(SW_SHOW);
-        CCreateContext context;
-        context.m_pNewViewClass = RUNTIME_CLASS(TestPresView);
-        TestPresView::NextPresentation() = graph.get();
-        auto* child = new CMDIChildWnd;
-        ASSERT_TRUE(child->LoadFrame(0, WS_OVERLAPPEDWINDOW, main, &context));
-        TestPresView::NextPresentation() = nullptr;
-        child->ShowWindow(SW_SHOW);
-        child->MDIMaximize();
-        auto* view = dynamic_cast<TestPresView*>(child->GetDlgItem(AFX_IDW_PANE_FIRST));
+        phtest::PresViewWindow window(graph.get());
+        TestPresView* view = window.View();
         ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(WaitFor([&] { return view->GetGraphRenderCount() > 0; }));
+        ASSERT_TRUE(phtest::WaitFor([&] { return view->GetGraphRenderCount() > 0; }));
         EXPECT_EQ(graph->m_dwFirst, c.wantFirst);
         EXPECT_EQ(graph->m_dwLast, c.wantLast);
         EXPECT_EQ(graph->m_dwZoomMode, c.wantMode);
@@ -200,9 +168,6 @@ TEST(PhPresViewDamagedSpans, OpenScrollZoomPrintAndExport) {
         graph->m_dwZoomMode = c.mode;
         EXPECT_EQ(ph::ExportValues(*graph, dir.File("damaged.dbf").c_str(), 0), 1);
         ExpectSpanHolds(*graph, "exported");
-
-        main->DestroyWindow();
-        fw::FlushDestroyedWindows();
     }
 }
 
