@@ -7,6 +7,7 @@
 #include "framework/gui/MDIFrameWnd.h"
 #include "framework/gui/StatusBar.h"
 #include "framework/gui/ToolBar.h"
+#include "kernel/records/PfObjectMng.h"
 
 class CMainFrame : public CMDIFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
@@ -19,6 +20,10 @@ public:
 
     CStatusBar& StatusBar() { return m_wndStatusBar; }
     CToolBar& ToolBar() { return m_wndToolBar; }
+    CPfObjectMng& ObjectMng() { return m_wndObjectMng; }
+
+    // The object manager's commands go to its bar, their states from its selection.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     // Set by the command-line modes: the placement is not stored when the window goes.
     int m_bNoSavePlacement = 0;
@@ -32,9 +37,18 @@ protected:
     void OnNewObjectFile();
     bool ObjectBarShown() const;
     void OnUpdatePane(CCmdUI* pCmdUI);
+    // What the bar's folder tree and file list tell.
+    void OnDirSelchanging(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnDirContextMenu(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnFileContextMenu(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnFileDblClk(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnFileColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
+    // Submenu `index` of the manager's menu at the cursor; its commands come to this frame.
+    void TrackManagerMenu(int index);
 
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;
+    CPfObjectMng m_wndObjectMng;
     int m_bFirstActivate = 1;
 
     DECLARE_MESSAGE_MAP()

@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 
+#include "framework/core/Path.h"
 #include "framework/gui/CmdUI.h"
 #include "framework/gui/View.h"
 #include "framework/gui/Wnd.h"
@@ -7,6 +8,8 @@
 #include "kernel/model/PhScale.h"
 #include "kernel/model/PhValue.h"
 #include "kernel/records/KexalDoc.h"
+#include "kernel/records/MngFolders.h"
+#include "kernel/records/PfObjectMng.h"
 #include "kernel/records/SigTradaView.h"
 
 #include <QApplication>
@@ -17,6 +20,7 @@
 #include <chrono>
 #include <clocale>
 #include <cstring>
+#include <filesystem>
 
 namespace apptest {
 
@@ -45,9 +49,10 @@ public:
         enabled = bOn != FALSE;
         m_bEnableChanged = TRUE;
     }
-    void SetCheck(int) override {}
+    void SetCheck(int nCheck) override { checked = nCheck != 0; }
     void SetText(const char*) override {}
     bool enabled = false;
+    bool checked = false;
 };
 
 } // namespace
@@ -124,9 +129,17 @@ CPhValue& AddGraphValue(CPhTimeGraph& graph, const char* name, const std::functi
     return *value;
 }
 
+void WriteFolderList(const std::string& dirsLog, const std::string& root) {
+    std::filesystem::create_directories(std::filesystem::path(dirsLog).parent_path());
+    mng::Folders folders(CString::FromUtf8(dirsLog));
+    folders.AddBehind(-1, 0, CString::FromUtf8(root), "Kexal");
+    folders.Save();
+}
+
 void ProgramCase::SetUp() {
     fw::test::ClearDeviceTypes();
     setenv("XDG_RUNTIME_DIR", m_runtime.Path().c_str(), 1);
+    WriteFolderList(fw::ToFsPath(CPfObjectMng::DefaultDirsLog()), m_files.Path());
     m_numeric = std::setlocale(LC_NUMERIC, nullptr);
 }
 
@@ -207,6 +220,15 @@ bool ProgramCase::IsEnabled(UINT id) {
     probe.m_nID = id;
     probe.DoUpdate(main, TRUE);
     return probe.enabled;
+}
+
+bool ProgramCase::IsChecked(UINT id) {
+    CMainFrame* main = Main();
+    if (!main) return false;
+    CEnabledProbe probe;
+    probe.m_nID = id;
+    probe.DoUpdate(main, TRUE);
+    return probe.checked;
 }
 
 void ProgramCase::Settle() {

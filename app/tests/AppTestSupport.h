@@ -50,8 +50,12 @@ CPhValue& AddGraphValue(CPhTimeGraph& graph, const char* name, const std::functi
 // A waveform record of one selected value: `count` samples.
 std::unique_ptr<CPhEventSignal> MakeWaveform(DWORD count);
 
-// Runs each case with its own runtime folder, the C number locale kept, the device-type table
-// empty before and after.
+// A folder list for the object manager at `dirsLog`: the one folder `root`, so that a start finds
+// a list and asks nothing.
+void WriteFolderList(const std::string& dirsLog, const std::string& root);
+
+// Runs each case with its own runtime folder and folder list (the one folder m_files), the C
+// number locale kept, the device-type table empty before and after.
 class ProgramCase : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -73,6 +77,8 @@ protected:
     BOOL Command(UINT id);
     // Whether the update pass enables the command for the active window.
     bool IsEnabled(UINT id);
+    // Whether it checks the command's item.
+    bool IsChecked(UINT id);
     // Lets windows show and lay themselves out.
     static void Settle();
 

@@ -1,10 +1,13 @@
 // The program's start and end: the device types bound in the table's order, the templates made
 // from them, the order of the devices' calls, the command line's file, the exit codes.
 
+#include "AppTestSupport.h"
+
 #include "app/Kexal32App.h"
 #include "app/LibraryBinding.h"
 
 #include "framework/core/MessageService.h"
+#include "framework/core/Path.h"
 #include "framework/core/ProcessLock.h"
 #include "framework/core/Resources.h"
 #include "framework/gui/DocTemplate.h"
@@ -15,6 +18,7 @@
 #include "kernel/base/PhAppServe.h"
 #include "kernel/records/DeviceType.h"
 #include "kernel/records/KexalDocTemplate.h"
+#include "kernel/records/PfObjectMng.h"
 #include "kernel/records/TimeTradaDoc.h"
 #include "kernel/records/ZuviDoc.h"
 
@@ -84,6 +88,7 @@ protected:
         fw::test::ClearDeviceTypes();
         g_calls.clear();
         setenv("XDG_RUNTIME_DIR", runtime_.Path().c_str(), 1);
+        apptest::WriteFolderList(fw::ToFsPath(CPfObjectMng::DefaultDirsLog()), files_.Path());
         numeric_ = std::setlocale(LC_NUMERIC, nullptr);
     }
     void TearDown() override {

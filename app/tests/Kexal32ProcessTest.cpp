@@ -3,12 +3,15 @@
 // cannot open ends it with 1. The program reports through its test report (StartProbe.h) and the
 // sanitizers of this build watch it to the end.
 
+#include "AppTestSupport.h"
+
 #include "framework/testsupport/TempDir.h"
 #include "kernel/KexbaseLib.h"
 #include "kernel/records/ZuviDoc.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -53,20 +56,29 @@ protected:
         const std::string suppressions = dir_.File("lsan.supp");
         std::ofstream(suppressions) << kLeakSuppressions;
         ::unlink(report.c_str());
+        // A folder list, so that the start asks nothing about it.
+        apptest::WriteFolderList(dir_.File("data") + "/Kexal32/Objdirs.log", dir_.Path());
 
         std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) env.emplace_back(*e);
-        for (const std::string& set : {
-                 "KEXAL32_TEST_REPORT=" + report,
-                 "KEX_REGISTRY_USER=" + dir_.File("user.reg"),
-                 "KEX_REGISTRY_MACHINE=" + dir_.File("machine.reg"),
-                 "XDG_RUNTIME_DIR=" + dir_.Path(),
-                 "XDG_CONFIG_HOME=" + dir_.File("config"),
-                 "XDG_DATA_HOME=" + dir_.File("data"),
-                 std::string("QT_QPA_PLATFORM=offscreen"),
-                 "LSAN_OPTIONS=suppressions=" + suppressions,
-             })
-            env.push_back(set);
+        const std::vector<std::string> own = {
+            "KEXAL32_TEST_REPORT=" + report,
+            "KEX_REGISTRY_USER=" + dir_.File("user.reg"),
+            "KEX_REGISTRY_MACHINE=" + dir_.File("machine.reg"),
+            "XDG_RUNTIME_DIR=" + dir_.Path(),
+            "XDG_CONFIG_HOME=" + dir_.File("config"),
+            "XDG_DATA_HOME=" + dir_.File("data"),
+            std::string("QT_QPA_PLATFORM=offscreen"),
+            "LSAN_OPTIONS=suppressions=" + suppressions,
+        };
+        // This test's own values in place of the ones inherited.
+        for (char** e = environ; *e; ++e) {
+            const std::string inherited = *e;
+            const std::string name = inherited.substr(0, inherited.find('=') + 1);
+            if (std::none_of(own.begin(), own.end(),
+                             [&](const std::string& set) { return set.starts_with(name); }))
+                env.push_back(inherited);
+        }
+        env.insert(env.end(), own.begin(), own.end());
         std::vector<std::string> words{KEX_KEXAL32};
         words.insert(words.end(), parameters.begin(), parameters.end());
         std::vector<char*> argv;

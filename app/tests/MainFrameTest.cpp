@@ -6,13 +6,19 @@
 #include "app/ProgramIds.h"
 #include "app/ProgramMenus.h"
 #include "app/WindowPlacement.h"
+#include "framework/core/Path.h"
+#include "framework/gui/ListCtrl.h"
 #include "framework/gui/Menu.h"
 #include "framework/gui/StdIds.h"
+#include "framework/gui/TreeCtrl.h"
 #include "framework/gui/View.h"
 #include "kernel/model/PhPresentation.h"
+#include "kernel/records/PfObjectMng.h"
+#include "kernel/records/ZuviDoc.h"
 
 #include <QAction>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -21,6 +27,11 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <QTreeWidget>
+
+#include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -85,6 +96,82 @@ TEST_F(MainWindow, BarsMenusAndAcceleratorsComeFromTheirTables) {
     // The panes stay enabled for the kernel's texts.
     EXPECT_TRUE(IsEnabled(ID_KEXAL_PANE_NODE));
     EXPECT_TRUE(IsEnabled(ID_KEXAL_PANE_NAME));
+    EXPECT_EQ(Close(), 0);
+}
+
+// The first command of each context menu tracked, none chosen.
+std::vector<UINT> g_tracked;
+UINT NoteTracked(CMenu* menu) {
+    g_tracked.push_back(menu->GetMenuItemID(0));
+    return 0;
+}
+
+TEST_F(MainWindow, TheObjectManagersCommandsAndClicksGoToItsBar) {
+    // Two object files in the one folder of the list, numbered against their names' order.
+    for (const auto& [number, name] : {std::pair{"1_75", "Zahrada"}, std::pair{"2_75", "Brana"}}) {
+        CZuviDoc doc;
+        doc.m_bAutoDelete = FALSE;
+        doc.m_strNodePath = CString::FromUtf8(m_files.File(number));
+        std::strncpy(doc.ObjectRecord().name2, name, sizeof doc.ObjectRecord().name2 - 1);
+        ASSERT_EQ(doc.CreateNewFile(nullptr, 0), 1);
+    }
+    ASSERT_TRUE(Start());
+    CPfObjectMng& manager = Main()->ObjectMng();
+    ASSERT_TRUE(manager.IsWindowVisible());
+    EXPECT_TRUE(IsChecked(ID_KEXAL_OBJECT_BAR));
+    const UINT folderCommands[] = {ID_KEXAL_DELETE_DIR, ID_KEXAL_UPGRADE_DIR, ID_KEXAL_PROPS_DIR};
+    const UINT fileCommands[] = {ID_KEXAL_OPEN_FILE, ID_KEXAL_DELETE_FILE, ID_KEXAL_PROPS_FILE};
+    const auto states = [&](bool folder, bool file) {
+        for (UINT id : folderCommands) EXPECT_EQ(IsEnabled(id), folder) << id;
+        for (UINT id : fileCommands) EXPECT_EQ(IsEnabled(id), file) << id;
+        EXPECT_TRUE(IsEnabled(ID_KEXAL_NEW_DIR));
+        EXPECT_TRUE(IsEnabled(ID_KEXAL_CONNECT_DIR));
+    };
+    manager.Folders().Select(-1);
+    states(false, false);
+
+    // A folder chosen in the tree lists its files.
+    manager.Tree()->SelectItem(manager.Folders().At(0)->m_hTreeItem);
+    Settle();
+    CListCtrl& list = *manager.List();
+    ASSERT_EQ(list.GetItemCount(), 2);
+    states(true, false);
+    list.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    states(true, true);
+
+    // A click on the name's heading orders the files by name.
+    auto* lines = qobject_cast<QTreeWidget*>(list.m_hWnd);
+    ASSERT_NE(lines, nullptr);
+    QHeaderView* header = lines->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+    Settle();
+    EXPECT_EQ(list.GetItemText(0, 1).str(), "Brana");
+
+    // Right clicks: the tree's menu of folder commands, the list's of file commands.
+    g_tracked.clear();
+    fw::SetPopupChooser(NoteTracked);
+    auto* tree = qobject_cast<QTreeWidget*>(manager.Tree()->m_hWnd);
+    ASSERT_NE(tree, nullptr);
+    const QRect folderLine = tree->visualItemRect(tree->topLevelItem(0));
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, Qt::NoModifier, folderLine.center());
+    const QRect fileLine = lines->visualItemRect(lines->topLevelItem(0));
+    QTest::mouseClick(lines->viewport(), Qt::RightButton, Qt::NoModifier, fileLine.center());
+    Settle();
+    fw::SetPopupChooser(nullptr);
+    EXPECT_EQ(g_tracked, (std::vector<UINT>{ID_KEXAL_NEW_DIR, ID_KEXAL_OPEN_FILE}));
+
+    // A double click on a file opens it.
+    QTest::mouseDClick(lines->viewport(), Qt::LeftButton, Qt::NoModifier, fileLine.center());
+    Settle();
+    ASSERT_NE(Main()->GetActiveDocument(), nullptr);
+    EXPECT_EQ(fw::ToFsPath(Main()->GetActiveDocument()->GetPathName()), m_files.File("2_75.kme"));
+
+    // 48011 hides the bar and clears its check.
+    Command(ID_KEXAL_OBJECT_BAR);
+    Settle();
+    EXPECT_FALSE(manager.IsWindowVisible());
+    EXPECT_FALSE(IsChecked(ID_KEXAL_OBJECT_BAR));
     EXPECT_EQ(Close(), 0);
 }
 

@@ -6,21 +6,25 @@
 #include "app/ProgramIds.h"
 #include "app/RegisterObjects.h"
 #include "framework/core/Path.h"
+#include "framework/gui/ListCtrl.h"
 #include "framework/gui/MDIFrameWnd.h"
 #include "framework/gui/Menu.h"
 #include "framework/gui/RecentFileList.h"
 #include "framework/gui/StdIds.h"
+#include "framework/gui/TreeCtrl.h"
 #include "framework/tests/DialogTestKit.h"
 #include "framework/testsupport/ScriptedDialogs.h"
 #include "kernel/base/PhProfile.h"
 #include "kernel/records/KexalDocTemplate.h"
 #include "kernel/records/NewObjectDlg.h"
+#include "kernel/records/PfObjectMng.h"
 #include "kernel/records/ZuviDoc.h"
 
 #include <QApplication>
 #include <QMdiArea>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -155,29 +159,50 @@ TEST_F(ObjectCommands, ANewObjectIsMadeInTheDataFolderAndOpened) {
     EXPECT_EQ(documents, 1);
 }
 
-TEST_F(ObjectCommands, NewInTheMenuWithTheManagerBarHiddenIsTheDataFoldersNewObject) {
-    PhWriteProfileString("Paths", "Default Data", CString::FromUtf8(m_files.Path()));
+TEST_F(ObjectCommands, NewInTheMenuMakesTheObjectInTheManagersFolderOrWithItsBarHiddenInTheData) {
+    std::filesystem::create_directory(m_files.File("data"));
+    PhWriteProfileString("Paths", "Default Data", CString::FromUtf8(m_files.File("data")));
     ASSERT_TRUE(Start());
     EXPECT_TRUE(IsEnabled(ID_KEXAL_NEW_OBJECT_FILE));
-    std::string proposed;
-    fw::test::RunModal(
-        [&] {
-            Command(ID_KEXAL_NEW_OBJECT_FILE);
-            // The new object comes from the loop, as posted.
-            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-            Settle();
-            return 0;
-        },
-        {[&] {
-            CWnd& dialog = *CWnd::FromHandle(QApplication::activeModalWidget());
-            CString number;
-            dialog.GetDlgItem(IDC_NEWOBJ_NUMBER)->GetWindowText(number);
-            proposed = number.str();
-            dialog.GetDlgItem(IDC_NEWOBJ_NUMBER)->SetWindowText("Menu_75");
-            fw::test::Click(dialog, IDOK);
-        }});
-    EXPECT_EQ(proposed, "NOVY");
-    EXPECT_TRUE(std::ifstream(m_files.File("Menu_75.kme")).good());
+    // The new-object dialog that the command brings, given a number; the number it proposed.
+    const auto make = [&](const char* number) {
+        std::string proposed;
+        fw::test::RunModal(
+            [&] {
+                Command(ID_KEXAL_NEW_OBJECT_FILE);
+                Settle();
+                return 0;
+            },
+            {[&] {
+                CWnd& dialog = *CWnd::FromHandle(QApplication::activeModalWidget());
+                CString text;
+                dialog.GetDlgItem(IDC_NEWOBJ_NUMBER)->GetWindowText(text);
+                proposed = text.str();
+                dialog.GetDlgItem(IDC_NEWOBJ_NUMBER)->SetWindowText(number);
+                fw::test::Click(dialog, IDOK);
+            }});
+        return proposed;
+    };
+
+    // The bar shows: the object file goes into its selected folder, listed there, no window.
+    CPfObjectMng& manager = Main()->ObjectMng();
+    ASSERT_TRUE(manager.IsWindowVisible());
+    ASSERT_GT(manager.Folders().Count(), 0);
+    manager.Tree()->SelectItem(manager.Folders().At(0)->m_hTreeItem);
+    Settle();
+    ASSERT_EQ(fw::ToFsPath(manager.FilesPath()), m_files.Path());
+    make("Bar_75");
+    EXPECT_TRUE(std::ifstream(m_files.File("Bar_75.kme")).good());
+    EXPECT_FALSE(std::ifstream(m_files.File("data/Bar_75.kme")).good());
+    EXPECT_EQ(manager.List()->GetItemCount(), 1);
+    EXPECT_EQ(Windows(), 0);
+
+    // Hidden: the new object of the data folder (57600), posted, in its own window.
+    Command(ID_KEXAL_OBJECT_BAR);
+    Settle();
+    ASSERT_FALSE(manager.IsWindowVisible());
+    EXPECT_EQ(make("Menu_75"), "NOVY");
+    EXPECT_TRUE(std::ifstream(m_files.File("data/Menu_75.kme")).good());
     EXPECT_EQ(Windows(), 1);
 }
 

@@ -235,9 +235,9 @@ TEST_F(SettingsCommands, AboutShowsTheProgramsVersion) {
                        }});
     // The major number, then the minor in two digits: version 1.0 reads "Kexal32 Verze 1.00".
     const DWORD version = GetProgVersion();
-    EXPECT_EQ(line, QString("Kexal32 Verze %1.%2")
-                        .arg(version >> 16)
-                        .arg(version & 0xFFFF, 2, 10, QChar('0')));
+    EXPECT_EQ(
+        line,
+        QString("Kexal32 Verze %1.%2").arg(version >> 16).arg(version & 0xFFFF, 2, 10, QChar('0')));
     if (version == 0x00010000) {
         EXPECT_EQ(line, "Kexal32 Verze 1.00");
     }

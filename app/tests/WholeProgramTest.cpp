@@ -3,6 +3,8 @@
 // Open shows the record, Print prints it into a PDF file, Exit ends the program with 0. Pictures
 // of the main window at each stage go to the build folder.
 
+#include "AppTestSupport.h"
+
 #include "app/LibraryBinding.h"
 #include "app/MainFrame.h"
 #include "framework/core/Path.h"
@@ -22,6 +24,7 @@
 #include "kernel/records/EmeItem.h"
 #include "kernel/records/KexalDocTemplate.h"
 #include "kernel/records/ObjectMenu.h"
+#include "kernel/records/PfObjectMng.h"
 #include "kernel/records/PresFrame.h"
 #include "kernel/records/TraseDoc.h"
 #include "kernel/records/ZuviDoc.h"
@@ -82,6 +85,7 @@ protected:
         // No printer of the machine: the print dialog's answer says where the pages go.
         setenv("CUPS_SERVER", files_.File("no-cups").c_str(), 1);
         PhWriteProfileString("Paths", "Default Data", CString::FromUtf8(files_.Path()));
+        apptest::WriteFolderList(fw::ToFsPath(CPfObjectMng::DefaultDirsLog()), files_.Path());
     }
     void TearDown() override { fw::test::ClearDeviceTypes(); }
 
@@ -177,7 +181,11 @@ TEST_F(WholeProgram, OpenSelectShowPrintAndEnd) {
              CWinApp* app = AfxGetApp();
              for (POSITION t = app->GetFirstDocTemplatePosition(); t;)
                  EXPECT_EQ(app->GetNextDocTemplate(t)->GetFirstDocPosition(), nullptr);
-             Picture("whole_program_start.png");
+             // The object manager's bar beside the empty work area.
+             CPfObjectMng& manager = main()->ObjectMng();
+             ASSERT_NE(manager.m_hWnd, nullptr);
+             EXPECT_TRUE(manager.IsWindowVisible());
+             Picture("whole_program_start.png", manager.m_hWnd);
              dialogs.AnswerFile(path.c_str());
              post(ID_FILE_OPEN);
          }},
