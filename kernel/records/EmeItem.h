@@ -59,7 +59,7 @@ inline constexpr size_t EME_RECORD_SIZE = 136;
 inline constexpr size_t EMEDOCLIP_SIZE = 128;
 
 // The head of a data block. Layout (little-endian):
-//   0 name[64] | 64 connection text[32] | 96 i32 device type (-1: deleted block)
+//   0 name[64] | 64 connection text[32] | 96 i32 device type (negative: deleted block, -1 written)
 //   100 u32 block size, head included | 104 u16 object number | 106 u16 sub-kind
 //   108 u32 version: bits 0-27 program version, bits 28-30 profile kind, bit 31 0
 //   112 u32 icon | 116 u32 reserved 0 | 120 i64 begin time (0 or negative for a device)

@@ -63,7 +63,7 @@ std::vector<ClipItem> DecodeMefidoc(std::span<const uint8_t> bytes) {
         item.head = DecodeEmeDocClip(rest.first<EMEDOCLIP_SIZE>());
         const uint32_t size = item.head.blockSize;
         if (size < MEFIDOC_MIN_BLOCK || size > rest.size()) break;
-        if (item.head.deviceType == EMEDOCLIP_DELETED) break;
+        if (item.head.deviceType < 0) break; // deleted, as the object file reads it
         item.block = rest.first(size);
         items.push_back(item);
         at += MEFIDOC_DEPTH_SIZE + size;

@@ -62,7 +62,7 @@ std::optional<std::vector<uint8_t>> CZuviDoc::SelectedToMem(CString* pError) {
             file.ReadAt(item.m_dwOffset, bytes.data() + at[i], item.m_dwSize);
             const EMEDOCLIP clip = DecodeEmeDocClip(
                 std::span<const uint8_t, EMEDOCLIP_SIZE>(bytes.data() + at[i], EMEDOCLIP_SIZE));
-            if (clip.blockSize != item.m_dwSize || clip.deviceType == EMEDOCLIP_DELETED) {
+            if (clip.blockSize != item.m_dwSize || clip.deviceType < 0) {
                 throw CFileException(CFileException::invalidFile, 0, file.File().GetFsPath(),
                                      "An entry's data block does not match its entry");
             }

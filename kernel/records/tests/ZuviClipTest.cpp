@@ -97,6 +97,13 @@ TEST(ClipForm, AReaderTakesTheItemsBeforeTheFirstThatDoesNotHoldTogether) {
     Bytes deleted = good;
     PutU32(deleted, second + 96, 0xFFFFFFFF);
     cases.push_back({"a deleted block", deleted, {"A"}});
+    // Any negative type marks a deleted block for the object file, which would drop the block
+    // of a pasted entry at its next clean-up.
+    for (const uint32_t type : {0xFFFFFFFEu, 0x80000000u}) {
+        Bytes negative = good;
+        PutU32(negative, second + 96, type);
+        cases.push_back({"a block of a negative type", negative, {"A"}});
+    }
     cases.push_back(
         {"cut inside the second head", Bytes(good.begin(), good.begin() + second + 60), {"A"}});
     cases.push_back(
