@@ -4,6 +4,7 @@
 // the input. Seeds: receptions from the recorder simulator's KVT recorder, and what they stored.
 #include "fuzz/ArchiveFuzz.h"
 
+#include "framework/core/ByteFields.h"
 #include "framework/core/Exceptions.h"
 #include "framework/core/RecordingDC.h"
 #include "kernel/base/PhTime.h"
@@ -108,12 +109,25 @@ public:
         }
         if (m) std::memcpy(bytes, input_.data() + at_, m);
         at_ += m;
+        if (command == kvt::kCmdStatus && m >= kSamplesAt + 4) LimitSamples(bytes);
         return 1;
     }
 
     Bytes answered;
 
 private:
+    // The status answer's sample count (big-endian): the record's values are made for that many
+    // samples before the first row is asked for. This recorder announces no more samples than
+    // the rest of its answers could carry (a row takes a byte at least), so that it cannot have
+    // gigabytes reserved by a few bytes of input (cheap in the program, where untouched memory
+    // costs nothing, but slow under the sanitizers).
+    static constexpr size_t kSamplesAt = 20;
+    void LimitSamples(uint8_t* status) const {
+        const uint32_t announced = fw::be::GetU32(status + kSamplesAt);
+        const auto most = static_cast<uint32_t>(std::min<size_t>(input_.size() - at_, UINT32_MAX));
+        if (announced > most) fw::be::PutU32(status + kSamplesAt, most);
+    }
+
     int NoAnswer() {
         m_nStatus = hw::kStatusNoAnswer;
         return 0;
