@@ -12,6 +12,7 @@
 #include "framework/tests/ListTestKit.h"
 #include "framework/testsupport/MemorySettings.h"
 #include "framework/testsupport/ScriptedMessages.h"
+#include "kernel/base/PhCenterDialog.h"
 #include "kernel/base/PhProfile.h"
 #include "kernel/base/PhTime.h"
 #include "kernel/records/MngDialogs.h"
@@ -19,6 +20,8 @@
 #include "kernel/records/tests/ZuviWindowSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QTimer>
 
 #include <filesystem>
 #include <string>
@@ -463,6 +466,62 @@ TEST_F(PfObjectMng, AFolderOfOldObjectsIsUpgradedIntoTheSelectedFolder) {
     EXPECT_FALSE(Exists(Root() + "/jih/5555.kme"));
     EXPECT_EQ(Lines().front().rfind("0123 ", 0), 0u);
     EXPECT_EQ(Lines().size(), 4u);
+}
+
+TEST_F(PfObjectMng, CancelInTheProgressWindowStopsBeforeTheNextConversion) {
+    const std::string source = dir_.File("import");
+    std::filesystem::create_directories(source);
+    for (const char* name : {"0123", "0456", "0789"}) oldtest::WriteOldObject(source + "/" + name);
+    PhWriteProfileString("Paths", "Default Import", source.c_str());
+    MakeBar();
+    SelectFolder("Jih");
+    // Cancel pressed once the second file is under way.
+    std::vector<std::string> shown;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* progress = dynamic_cast<CPhRecdevDlg*>(CWnd::FromHandle(top));
+            if (!progress || !top->isVisible()) continue;
+            CString file, count;
+            progress->GetDlgItemText(IDC_MNG_PROGRESS_FILE, file);
+            progress->GetDlgItemText(IDC_MNG_PROGRESS_COUNT, count);
+            const std::string line = std::string(count) + " " + file.c_str();
+            if (shown.empty() || shown.back() != line) shown.push_back(line);
+            if (count == "2") {
+                fw::test::Click(*progress, IDCANCEL);
+                watch.stop();
+            }
+        }
+    });
+    watch.start();
+    Modal(ID_MNG_UPGRADEDIR, {[] { fw::test::Click(ModalDialog(), IDOK); }});
+    watch.stop();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "2 0456");
+    EXPECT_TRUE(Exists(Root() + "/jih/0123.kme"));
+    EXPECT_LAYOUT_HOLDS(Root() + "/jih/0123.kme");
+    EXPECT_FALSE(Exists(Root() + "/jih/0789.kme"));
+    // The progress window went, the previous sink is back.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(dynamic_cast<CPhRecdevDlg*>(CWnd::FromHandle(top)) && top->isVisible());
+}
+
+TEST_F(PfObjectMng, ANewObjectIsMadeInTheListedFolder) {
+    MakeBar();
+    SelectFolder("Jih");
+    Modal(ID_MNG_NEWFILE, {[] {
+              CString number;
+              ModalDialog().GetDlgItemText(IDC_NEWOBJ_NUMBER, number);
+              EXPECT_EQ(number, "New_object");
+              ModalDialog().SetDlgItemText(IDC_NEWOBJ_NUMBER, "7777");
+              ModalDialog().SetDlgItemText(IDC_NEWOBJ_NAME, "Nova");
+              fw::test::Click(ModalDialog(), IDOK);
+          }});
+    ASSERT_TRUE(Exists(Root() + "/jih/7777.kme"));
+    EXPECT_LAYOUT_HOLDS(Root() + "/jih/7777.kme");
+    EXPECT_EQ(Lines(),
+              (std::vector<std::string>{"0815 Brana", "1234 dvur", "4711 zahrada", "7777 Nova"}));
 }
 
 TEST_F(PfObjectMng, TheContextMenuHoldsTheFolderAndTheFileCommands) {
