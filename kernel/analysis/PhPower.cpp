@@ -180,24 +180,9 @@ float PowerSample(int kind, float current, float voltage, float pf) {
     }
 }
 
-int IsPeriodBoundary(int64_t time, int64_t interval) {
-    switch (interval) {
-    case PH_SECOND:
-    case PH_MINUTE:
-    case PH_10MINUTES:
-    case PH_15MINUTES:
-    case PH_HOUR:
-    case PH_6HOURS:
-    case PH_DAY:
-        // Every day is exactly PH_DAY long from time 0, so the fields follow from the remainder.
-        return time % interval == 0 ? 1 : 0;
-    default:
-        return IsThisTime(time, interval);
-    }
-}
-
 namespace {
 
+// The periods that cut every day into whole parts.
 bool IsWholeDayPart(int64_t interval) {
     switch (interval) {
     case PH_SECOND:
@@ -212,6 +197,16 @@ bool IsWholeDayPart(int64_t interval) {
         return false;
     }
 }
+
+} // namespace
+
+int IsPeriodBoundary(int64_t time, int64_t interval) {
+    // Every day is exactly PH_DAY long from time 0, so the fields follow from the remainder.
+    if (IsWholeDayPart(interval)) return time % interval == 0 ? 1 : 0;
+    return IsThisTime(time, interval);
+}
+
+namespace {
 
 // The period walk; `boundary()` answers for one sample after the other.
 template <class Boundary>
