@@ -453,6 +453,20 @@ int CHwModemInfo::OpenOld() {
     return 1;
 }
 
+bool CHwModemInfo::BeginHangUp() {
+    const hw::LayerState& layer = hw::Layer();
+    // While a call is kept, closing only lets go of it; without a kept call (a connect that
+    // failed) the object hangs up what it has.
+    if (layer.nKeep && layer.pKeptConnection) {
+        if (layer.pKeptConnection != this) ReleasePort(false);
+        return false;
+    }
+    auto* window = new CHwModemMsg(hw::IDD_HW_MODEM_CLOSE);
+    window->Create();
+    AdoptStatusWindow(window);
+    return true;
+}
+
 void CHwModemInfo::CloseOld() {
     // A kept call's own object holds it also between the commands that marked it closed.
     if (!m_bOpened && !GetPort()) {
@@ -462,16 +476,7 @@ void CHwModemInfo::CloseOld() {
     DestroyNotify();
     if (m_bOpened) CaptureDevice(0);
     m_bOpened = 0;
-    hw::LayerState& layer = hw::Layer();
-    // While a call is kept, closing only lets go of it; without a kept call (a connect that
-    // failed) the object hangs up what it has.
-    if (layer.nKeep && layer.pKeptConnection) {
-        if (layer.pKeptConnection != this) ReleasePort(false);
-        return;
-    }
-    auto* window = new CHwModemMsg(hw::IDD_HW_MODEM_CLOSE);
-    window->Create();
-    AdoptStatusWindow(window);
+    if (!BeginHangUp()) return;
     Wait(hw::kHangUpGuardMs, false);
     CString text = "+++";
     const int c1 = SendString(text) ? hw::AtLeadingNumber(text) : 0;
@@ -634,16 +639,8 @@ void CHwModemInfo::CloseNew() {
     if (m_bOpened && GetPort()) CaptureDevice(0);
     m_bOpened = 0;
     DestroyNotify();
+    if (!BeginHangUp()) return;
     hw::LayerState& layer = hw::Layer();
-    // While a call is kept, closing only lets go of it; without a kept call (a connect that
-    // failed) the object hangs up what it has.
-    if (layer.nKeep && layer.pKeptConnection) {
-        if (layer.pKeptConnection != this) ReleasePort(false);
-        return;
-    }
-    auto* window = new CHwModemMsg(hw::IDD_HW_MODEM_CLOSE);
-    window->Create();
-    AdoptStatusWindow(window);
     ClosePortNow();
     if (m_hCall) {
         lineDrop(m_hCall, nullptr, 0);

@@ -105,6 +105,9 @@ public:
     void CloseOld();
     int OpenNew();
     void CloseNew();
+    // Where both ways' closes begin: while a call is kept, closing only lets go of it (false);
+    // else the hang-up's status window comes up (true).
+    bool BeginHangUp();
 
     CString m_strTelNumber;
     CString m_strInitText; // the AT way's initialisation text; the telephony way's line name
