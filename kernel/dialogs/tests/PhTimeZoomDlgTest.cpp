@@ -2,20 +2,13 @@
 
 #include "framework/tests/DialogTestKit.h"
 #include "kernel/base/PhTimeFunc.h"
+#include "kernel/testsupport/LocalTime.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-int64_t At(int year, int month, int day, int hour = 0, int minute = 0) {
-    SYSTEMTIME f{};
-    f.wYear = static_cast<uint16_t>(year);
-    f.wMonth = static_cast<uint16_t>(month);
-    f.wDay = static_cast<uint16_t>(day);
-    f.wHour = static_cast<uint16_t>(hour);
-    f.wMinute = static_cast<uint16_t>(minute);
-    return OurMktime(f);
-}
+using phtest::LocalTime;
 
 CString Text(const CDialog& dlg, int id) {
     CString text;
@@ -28,8 +21,8 @@ CString Text(const CDialog& dlg, int id) {
 TEST(PhTimeZoomDlg, RewritesABadFieldAndClosesOnGoodOnes) {
     fw::test::TemplateModule module("PhTimeZoomTest");
     AddPhTimeZoomTemplate(*module);
-    const ph::TimeZoomTimes times{At(2024, 3, 1, 8), At(2024, 3, 2, 20), At(2024, 3, 1, 8),
-                                  At(2024, 3, 2, 20)};
+    const ph::TimeZoomTimes times{LocalTime(2024, 3, 1, 8), LocalTime(2024, 3, 2, 20),
+                                  LocalTime(2024, 3, 1, 8), LocalTime(2024, 3, 2, 20)};
     CPhTimeZoomDlg dlg(times);
     ASSERT_TRUE(dlg.Create(IDD_PH_TIMEZOOM));
     EXPECT_EQ(Text(dlg, IDC_PH_TZ_STARTDATE), "1.3.2024");
@@ -48,7 +41,7 @@ TEST(PhTimeZoomDlg, RewritesABadFieldAndClosesOnGoodOnes) {
     dlg.SetDlgItemText(IDC_PH_TZ_ENDTIME, "12:30");
     dlg.OnOK();
     EXPECT_EQ(dlg.GetEndCode(), IDOK);
-    EXPECT_EQ(dlg.m_times.from, At(2024, 3, 1, 9, 15));
-    EXPECT_EQ(dlg.m_times.to, At(2024, 3, 2, 12, 30));
+    EXPECT_EQ(dlg.m_times.from, LocalTime(2024, 3, 1, 9, 15));
+    EXPECT_EQ(dlg.m_times.to, LocalTime(2024, 3, 2, 12, 30));
     dlg.DestroyWindow();
 }

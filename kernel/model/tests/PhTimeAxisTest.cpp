@@ -1,6 +1,7 @@
 #include "kernel/model/PhTimeAxis.h"
 
 #include "kernel/base/PhTimeFunc.h"
+#include "kernel/testsupport/LocalTime.h"
 
 #include <gtest/gtest.h>
 
@@ -12,15 +13,7 @@ using ph::TimeAxisLabels;
 
 namespace {
 
-int64_t At(int year, int month, int day, int hour = 0, int minute = 0) {
-    SYSTEMTIME f{};
-    f.wYear = static_cast<uint16_t>(year);
-    f.wMonth = static_cast<uint16_t>(month);
-    f.wDay = static_cast<uint16_t>(day);
-    f.wHour = static_cast<uint16_t>(hour);
-    f.wMinute = static_cast<uint16_t>(minute);
-    return OurMktime(f);
-}
+using phtest::LocalTime;
 
 SYSTEMTIME Fields(int64_t t) {
     SYSTEMTIME f;
@@ -59,11 +52,12 @@ TEST(PhTimeAxis, IntervalLadder) {
 }
 
 TEST(PhTimeAxis, TwoDaysOnSixHundredPixelsGiveSixHourLabels) {
-    const int64_t start = At(2024, 1, 15, 3);
+    const int64_t start = LocalTime(2024, 1, 15, 3);
     const TimeAxisInput in = Plot(start, PH_HOUR, 0, 48);
     EXPECT_EQ(ph::TimeAxisInterval(in), PH_6HOURS); // 20 slots, q = 8640000
     std::vector<int64_t> want{start};
-    for (int64_t t = At(2024, 1, 15, 6); t < start + 2 * PH_DAY; t += PH_6HOURS) want.push_back(t);
+    for (int64_t t = LocalTime(2024, 1, 15, 6); t < start + 2 * PH_DAY; t += PH_6HOURS)
+        want.push_back(t);
     want.push_back(start + 2 * PH_DAY);
     EXPECT_EQ(DrawnTimes(in), want);
     const auto labels = TimeAxisLabels(in);
@@ -75,13 +69,13 @@ TEST(PhTimeAxis, TwoDaysOnSixHundredPixelsGiveSixHourLabels) {
 TEST(PhTimeAxis, CrowdedFirstAndLastNeighboursAreLeftOut) {
     // 05:50 to 00:10 two days on: 06:00 lies 1 pixel from the first label, 00:00 one from the
     // last; both are left out, the first and last labels stay.
-    const int64_t start = At(2024, 1, 15, 5, 50);
+    const int64_t start = LocalTime(2024, 1, 15, 5, 50);
     const TimeAxisInput in = Plot(start, PH_MINUTE, 0, 2540); // 42 h 20 min
     const auto labels = TimeAxisLabels(in);
     ASSERT_GE(labels.size(), 4u);
-    EXPECT_EQ(labels[1].time, At(2024, 1, 15, 6));
+    EXPECT_EQ(labels[1].time, LocalTime(2024, 1, 15, 6));
     EXPECT_FALSE(labels[1].drawn);
-    EXPECT_EQ(labels[labels.size() - 2].time, At(2024, 1, 17, 0));
+    EXPECT_EQ(labels[labels.size() - 2].time, LocalTime(2024, 1, 17, 0));
     EXPECT_FALSE(labels[labels.size() - 2].drawn);
     EXPECT_TRUE(labels.front().drawn);
     EXPECT_TRUE(labels.back().drawn);
@@ -97,12 +91,15 @@ TEST(PhTimeAxis, FirstBoundaryAfterTheFirstLabel) {
         int64_t interval;
         int64_t label1;
     };
-    const int64_t sunday = At(2024, 1, 14, 23);
+    const int64_t sunday = LocalTime(2024, 1, 14, 23);
     const Case cases[] = {
-        {"hour from 10:00:00", At(2024, 3, 1, 10), PH_MINUTE, 600, PH_HOUR, At(2024, 3, 1, 11)},
-        {"hour from 10:20:00", At(2024, 3, 1, 10, 20), PH_MINUTE, 600, PH_HOUR, At(2024, 3, 1, 11)},
-        {"week from Sunday 23:00", sunday, PH_HOUR, 60 * 24, PH_WEEK, At(2024, 1, 22)},
-        {"month from the 20th", At(2024, 1, 20), PH_DAY, 365, PH_MONTH, At(2024, 2, 1)},
+        {"hour from 10:00:00", LocalTime(2024, 3, 1, 10), PH_MINUTE, 600, PH_HOUR,
+         LocalTime(2024, 3, 1, 11)},
+        {"hour from 10:20:00", LocalTime(2024, 3, 1, 10, 20), PH_MINUTE, 600, PH_HOUR,
+         LocalTime(2024, 3, 1, 11)},
+        {"week from Sunday 23:00", sunday, PH_HOUR, 60 * 24, PH_WEEK, LocalTime(2024, 1, 22)},
+        {"month from the 20th", LocalTime(2024, 1, 20), PH_DAY, 365, PH_MONTH,
+         LocalTime(2024, 2, 1)},
     };
     ASSERT_EQ(Fields(sunday).wDayOfWeek, 0);
     for (const Case& c : cases) {
@@ -116,7 +113,7 @@ TEST(PhTimeAxis, FirstBoundaryAfterTheFirstLabel) {
 }
 
 TEST(PhTimeAxis, MonthLabelsFollowTheCalendar) {
-    const TimeAxisInput in = Plot(At(2024, 1, 20), PH_DAY, 0, 365);
+    const TimeAxisInput in = Plot(LocalTime(2024, 1, 20), PH_DAY, 0, 365);
     const auto labels = TimeAxisLabels(in);
     ASSERT_EQ(labels.size(), 14u); // 20 Jan, 1 Feb .. 1 Jan, then 19 Jan 2025
     for (size_t i = 1; i + 1 < labels.size(); ++i) {
@@ -125,11 +122,11 @@ TEST(PhTimeAxis, MonthLabelsFollowTheCalendar) {
         EXPECT_EQ(f.wMonth, (i % 12) + 1) << i;
         EXPECT_GT(labels[i].x, labels[i - 1].x);
     }
-    EXPECT_EQ(labels.back().time, At(2025, 1, 19));
+    EXPECT_EQ(labels.back().time, LocalTime(2025, 1, 19));
 }
 
 TEST(PhTimeAxis, DegenerateAxesGiveNoLabelsAndNoRunaway) {
-    const int64_t t = At(2024, 1, 1);
+    const int64_t t = LocalTime(2024, 1, 1);
     const TimeAxisInput nothing[] = {
         Plot(t, 0, 0, 100),                           // step 0
         Plot(t, -60000, 0, 100),                      // negative step

@@ -15,6 +15,7 @@
 #include "kernel/records/TimeTradaDoc.h"
 #include "kernel/records/TimeTradaView.h"
 #include "kernel/records/tests/RecordTestSupport.h"
+#include "kernel/testsupport/LocalTime.h"
 
 #include <gtest/gtest.h>
 
@@ -29,15 +30,7 @@ using rectest::ActiveDialog;
 
 constexpr int64_t kMinute = 60000;
 
-int64_t At(int year, int month, int day, int hour = 0, int minute = 0) {
-    SYSTEMTIME f{};
-    f.wYear = static_cast<uint16_t>(year);
-    f.wMonth = static_cast<uint16_t>(month);
-    f.wDay = static_cast<uint16_t>(day);
-    f.wHour = static_cast<uint16_t>(hour);
-    f.wMinute = static_cast<uint16_t>(minute);
-    return OurMktime(f);
-}
+using phtest::LocalTime;
 
 // A time record that keeps the lines of each report it writes, as the report holds them (the
 // report itself goes when no window can be made for it).
@@ -74,10 +67,10 @@ protected:
 };
 
 TEST_F(EnergyReport, HeadingNamesTheObjectRecordAndInterval) {
-    auto graph = rectest::MakeTimeGraph(60, kMinute, At(2024, 1, 1));
+    auto graph = rectest::MakeTimeGraph(60, kMinute, LocalTime(2024, 1, 1));
     rectest::AddGraphValue(*graph, "P1", "Power", "W", [](DWORD) { return 1000.0f; });
     m_doc.m_pTimeGraph = graph.release();
-    const INTEZPRPARAM param{0, 60, At(2024, 1, 1), At(2024, 1, 1, 1)};
+    const INTEZPRPARAM param{0, 60, LocalTime(2024, 1, 1), LocalTime(2024, 1, 1, 1)};
     const std::vector<std::string> lines = ReportLines(m_doc, param);
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], "Object no.:@4711");
@@ -92,7 +85,7 @@ TEST_F(EnergyReport, HeadingNamesTheObjectRecordAndInterval) {
 }
 
 TEST_F(EnergyReport, LinesPerPowerValue) {
-    const int64_t start = At(2024, 1, 1);
+    const int64_t start = LocalTime(2024, 1, 1);
     const auto markers = [](std::initializer_list<DWORD> at, float v) {
         std::vector<DWORD> off(at);
         return [off, v](DWORD p) {
@@ -181,7 +174,7 @@ TEST(EnergyInterval, CursorsGiveTheSpanInOrderAndAtLeastOneStep) {
 }
 
 TEST(EnergyInterval, FieldsAreTakenOnlyWithinTheRecordAndInOrder) {
-    const int64_t start = At(2024, 3, 1);
+    const int64_t start = LocalTime(2024, 3, 1);
     const kex::InteZprTimes opened{start + kMinute, start + 60 * kMinute, start,
                                    start + 100 * kMinute};
     const struct {
@@ -238,7 +231,7 @@ class EnergyCommand : public rectest::RecordProgram {
 protected:
     void SetUp() override {
         RecordProgram::SetUp();
-        m_start = At(2024, 1, 1);
+        m_start = LocalTime(2024, 1, 1);
         m_doc = OpenRecord<CTimeTradaDoc>(m_time, [this](CTimeTradaDoc& doc) {
             doc.m_strDocTitle = "Week";
             auto graph = rectest::MakeTimeGraph(60, kMinute, m_start);

@@ -374,7 +374,7 @@ TEST_F(ZuviCommands, ReceiveDataTakesTheSelectedDevicesRecords) {
     auto* recorder = new testdev::CMemoryRecorder(kObjectNumber);
     const int64_t step = 10 * PH_MINUTE;
     recorder->memory = testdev::BuildImage(
-        kObjectNumber, {Span("A", At(2004, 3, 1, 8), At(2004, 3, 1, 10), step, 1)});
+        kObjectNumber, {Span("A", LocalTime(2004, 3, 1, 8), LocalTime(2004, 3, 1, 10), step, 1)});
     hw::Layer().pKeptConnection = recorder;
     hw::Layer().nKeep = 1;
     CZuviDoc& doc = Open();

@@ -24,9 +24,9 @@ constexpr int64_t kMinute = PH_MINUTE;
 
 // Three records of 60 samples of two values (two memory reads of samples each).
 std::vector<ImageRecord> ThreeRecords() {
-    return {Span("A", At(2004, 3, 1, 8), At(2004, 3, 1, 9), kMinute, 1),
-            Span("B", At(2004, 3, 2, 8), At(2004, 3, 2, 9), kMinute, 2),
-            Span("C", At(2004, 3, 3, 8), At(2004, 3, 3, 9), kMinute, 3)};
+    return {Span("A", LocalTime(2004, 3, 1, 8), LocalTime(2004, 3, 1, 9), kMinute, 1),
+            Span("B", LocalTime(2004, 3, 2, 8), LocalTime(2004, 3, 2, 9), kMinute, 2),
+            Span("C", LocalTime(2004, 3, 3, 8), LocalTime(2004, 3, 3, 9), kMinute, 3)};
 }
 
 class LineReceiveTest : public ReceiveTest {
@@ -181,7 +181,7 @@ TEST_F(LineReceiveTest, ARecorderThatStopsLosesNothing) {
 // A one-record recorder whose record grows: the second reception asks for nothing below the
 // stored end, and the stored record is the recorder's.
 TEST_F(LineReceiveTest, AGrowingRecordIsReadFromItsStoredEndOn) {
-    ImageRecord record = Span("R", At(2004, 3, 1, 8), At(2004, 3, 1, 9), kMinute, 9);
+    ImageRecord record = Span("R", LocalTime(2004, 3, 1, 8), LocalTime(2004, 3, 1, 9), kMinute, 9);
     Serve({record});
     Restart();
     ASSERT_EQ(ReceiveOnce(), 1);

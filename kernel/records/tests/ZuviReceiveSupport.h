@@ -15,6 +15,7 @@
 #include "kernel/records/ObjectFile.h"
 #include "kernel/records/TraseDlg.h"
 #include "kernel/records/tests/ZuviTestSupport.h"
+#include "kernel/testsupport/LocalTime.h"
 #include "tools/objtest/RecorderImage.h"
 
 #include <gtest/gtest.h>
@@ -28,16 +29,7 @@ namespace zuvitest {
 
 inline constexpr uint16_t kObjectNumber = 0x1234;
 
-// Local time of a date and hour (no seconds).
-inline int64_t At(int year, int month, int day, int hour = 0, int minute = 0) {
-    SYSTEMTIME f{};
-    f.wYear = static_cast<uint16_t>(year);
-    f.wMonth = static_cast<uint16_t>(month);
-    f.wDay = static_cast<uint16_t>(day);
-    f.wHour = static_cast<uint16_t>(hour);
-    f.wMinute = static_cast<uint16_t>(minute);
-    return OurMktime(f);
-}
+using phtest::LocalTime;
 
 // A record of the image from `begin` to `end`, a sample every `step`.
 inline testdev::ImageRecord Span(const char* name, int64_t begin, int64_t end, int64_t step,

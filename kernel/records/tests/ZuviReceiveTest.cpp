@@ -33,9 +33,9 @@ const std::string kNotAdded =
 
 // Three records of a recorder, two hours each, a day apart.
 std::vector<ImageRecord> ThreeRecords() {
-    return {Span("A", At(2004, 3, 1, 8), At(2004, 3, 1, 10), k10Min, 1),
-            Span("B", At(2004, 3, 2, 8), At(2004, 3, 2, 10), k10Min, 2),
-            Span("C", At(2004, 3, 3, 8), At(2004, 3, 3, 10), k10Min, 3)};
+    return {Span("A", LocalTime(2004, 3, 1, 8), LocalTime(2004, 3, 1, 10), k10Min, 1),
+            Span("B", LocalTime(2004, 3, 2, 8), LocalTime(2004, 3, 2, 10), k10Min, 2),
+            Span("C", LocalTime(2004, 3, 3, 8), LocalTime(2004, 3, 3, 10), k10Min, 3)};
 }
 
 // The address range of record k's samples in the image.
@@ -118,21 +118,27 @@ public:
     int AppendTheirs() { return AppendDevice(Open(), "Theirs", "dev"); }
 };
 
-const ImageRecord kCutDays6 = Span("R", At(2004, 3, 1, 10), At(2004, 3, 3, 20), k15Min, 7);
-const ImageRecord kCutDays0 = Span("R", At(2004, 3, 1, 23, 30), At(2004, 3, 3, 1), k15Min, 8);
-const ImageRecord kCutDays20 = Span("R", At(2004, 3, 1, 10), At(2004, 3, 3, 22), k15Min, 9);
-const ImageRecord kCutWeeks = Span("R", At(2004, 3, 1, 10), At(2004, 3, 17, 8), PH_HOUR, 10);
-const ImageRecord kCutMonths = Span("R", At(2004, 1, 20, 12), At(2004, 3, 10), PH_HOUR, 11);
-const ImageRecord kCutYears = Span("R", At(2003, 12, 1), At(2005, 2, 1), 6 * PH_HOUR, 12);
+const ImageRecord kCutDays6 =
+    Span("R", LocalTime(2004, 3, 1, 10), LocalTime(2004, 3, 3, 20), k15Min, 7);
+const ImageRecord kCutDays0 =
+    Span("R", LocalTime(2004, 3, 1, 23, 30), LocalTime(2004, 3, 3, 1), k15Min, 8);
+const ImageRecord kCutDays20 =
+    Span("R", LocalTime(2004, 3, 1, 10), LocalTime(2004, 3, 3, 22), k15Min, 9);
+const ImageRecord kCutWeeks =
+    Span("R", LocalTime(2004, 3, 1, 10), LocalTime(2004, 3, 17, 8), PH_HOUR, 10);
+const ImageRecord kCutMonths =
+    Span("R", LocalTime(2004, 1, 20, 12), LocalTime(2004, 3, 10), PH_HOUR, 11);
+const ImageRecord kCutYears =
+    Span("R", LocalTime(2003, 12, 1), LocalTime(2005, 2, 1), 6 * PH_HOUR, 12);
 
 const ReceiveCase kCases[] = {
     {.name = "NewOnlyStoresTheThirdOfThree",
      .modes = Modes(true, EME_STORE_WHOLE),
      .image = ThreeRecords(),
      .storedBefore = 2,
-     .stored = {{At(2004, 3, 1, 8), At(2004, 3, 1, 10)},
-                {At(2004, 3, 2, 8), At(2004, 3, 2, 10)},
-                {At(2004, 3, 3, 8), At(2004, 3, 3, 10)}},
+     .stored = {{LocalTime(2004, 3, 1, 8), LocalTime(2004, 3, 1, 10)},
+                {LocalTime(2004, 3, 2, 8), LocalTime(2004, 3, 2, 10)},
+                {LocalTime(2004, 3, 3, 8), LocalTime(2004, 3, 3, 10)}},
      .whole = {"A", "B", "C"},
      .check =
          [](InProcessReceiveTest& t, CZuviDoc&) {
@@ -150,81 +156,82 @@ const ReceiveCase kCases[] = {
      .storedBefore = 3,
      .result = 0,
      .messages = {kNoNew},
-     .stored = {{At(2004, 3, 1, 8), At(2004, 3, 1, 10)},
-                {At(2004, 3, 2, 8), At(2004, 3, 2, 10)},
-                {At(2004, 3, 3, 8), At(2004, 3, 3, 10)}},
+     .stored = {{LocalTime(2004, 3, 1, 8), LocalTime(2004, 3, 1, 10)},
+                {LocalTime(2004, 3, 2, 8), LocalTime(2004, 3, 2, 10)},
+                {LocalTime(2004, 3, 3, 8), LocalTime(2004, 3, 3, 10)}},
      .unchanged = true},
     {.name = "AllDataReplacesWhatWasStored",
      .image = ThreeRecords(),
      .storedBefore = 3,
-     .stored = {{At(2004, 3, 1, 8), At(2004, 3, 1, 10)},
-                {At(2004, 3, 2, 8), At(2004, 3, 2, 10)},
-                {At(2004, 3, 3, 8), At(2004, 3, 3, 10)}},
+     .stored = {{LocalTime(2004, 3, 1, 8), LocalTime(2004, 3, 1, 10)},
+                {LocalTime(2004, 3, 2, 8), LocalTime(2004, 3, 2, 10)},
+                {LocalTime(2004, 3, 3, 8), LocalTime(2004, 3, 3, 10)}},
      .whole = {"A", "B", "C"}},
     {.name = "DaysFromHour6",
      .modes = Modes(false, EME_STORE_DAYS),
      .hour = 6,
      .image = {kCutDays6},
-     .stored = {{At(2004, 3, 1, 10), At(2004, 3, 2, 6)},
-                {At(2004, 3, 2, 6), At(2004, 3, 3, 6)},
-                {At(2004, 3, 3, 6), At(2004, 3, 3, 20)}},
+     .stored = {{LocalTime(2004, 3, 1, 10), LocalTime(2004, 3, 2, 6)},
+                {LocalTime(2004, 3, 2, 6), LocalTime(2004, 3, 3, 6)},
+                {LocalTime(2004, 3, 3, 6), LocalTime(2004, 3, 3, 20)}},
      .whole = {"R"}},
     {.name = "DaysFromHour0BeginningAt2330",
      .modes = Modes(false, EME_STORE_DAYS),
      .hour = 0,
      .image = {kCutDays0},
-     .stored = {{At(2004, 3, 1, 23, 30), At(2004, 3, 2)},
-                {At(2004, 3, 2), At(2004, 3, 3)},
-                {At(2004, 3, 3), At(2004, 3, 3, 1)}},
+     .stored = {{LocalTime(2004, 3, 1, 23, 30), LocalTime(2004, 3, 2)},
+                {LocalTime(2004, 3, 2), LocalTime(2004, 3, 3)},
+                {LocalTime(2004, 3, 3), LocalTime(2004, 3, 3, 1)}},
      .whole = {"R"}},
     {.name = "DaysFromHour20",
      .modes = Modes(false, EME_STORE_DAYS),
      .hour = 20,
      .image = {kCutDays20},
-     .stored = {{At(2004, 3, 1, 10), At(2004, 3, 1, 20)},
-                {At(2004, 3, 1, 20), At(2004, 3, 2, 20)},
-                {At(2004, 3, 2, 20), At(2004, 3, 3, 20)},
-                {At(2004, 3, 3, 20), At(2004, 3, 3, 22)}},
+     .stored = {{LocalTime(2004, 3, 1, 10), LocalTime(2004, 3, 1, 20)},
+                {LocalTime(2004, 3, 1, 20), LocalTime(2004, 3, 2, 20)},
+                {LocalTime(2004, 3, 2, 20), LocalTime(2004, 3, 3, 20)},
+                {LocalTime(2004, 3, 3, 20), LocalTime(2004, 3, 3, 22)}},
      .whole = {"R"}},
     {.name = "WeeksEndOnSundaysAt20",
      .modes = Modes(false, EME_STORE_WEEKS),
      .hour = 20,
      .image = {kCutWeeks},
-     .stored = {{At(2004, 3, 1, 10), At(2004, 3, 7, 20)},
-                {At(2004, 3, 7, 20), At(2004, 3, 14, 20)},
-                {At(2004, 3, 14, 20), At(2004, 3, 17, 8)}},
+     .stored = {{LocalTime(2004, 3, 1, 10), LocalTime(2004, 3, 7, 20)},
+                {LocalTime(2004, 3, 7, 20), LocalTime(2004, 3, 14, 20)},
+                {LocalTime(2004, 3, 14, 20), LocalTime(2004, 3, 17, 8)}},
      .whole = {"R"}},
     {.name = "Months",
      .modes = Modes(false, EME_STORE_MONTHS),
      .hour = 6,
      .image = {kCutMonths},
-     .stored = {{At(2004, 1, 20, 12), At(2004, 2, 1, 6)},
-                {At(2004, 2, 1, 6), At(2004, 3, 1, 6)},
-                {At(2004, 3, 1, 6), At(2004, 3, 10)}},
+     .stored = {{LocalTime(2004, 1, 20, 12), LocalTime(2004, 2, 1, 6)},
+                {LocalTime(2004, 2, 1, 6), LocalTime(2004, 3, 1, 6)},
+                {LocalTime(2004, 3, 1, 6), LocalTime(2004, 3, 10)}},
      .whole = {"R"}},
     {.name = "Years",
      .modes = Modes(false, EME_STORE_YEARS),
      .image = {kCutYears},
-     .stored = {{At(2003, 12, 1), At(2004, 1, 1)},
-                {At(2004, 1, 1), At(2005, 1, 1)},
-                {At(2005, 1, 1), At(2005, 2, 1)}},
+     .stored = {{LocalTime(2003, 12, 1), LocalTime(2004, 1, 1)},
+                {LocalTime(2004, 1, 1), LocalTime(2005, 1, 1)},
+                {LocalTime(2005, 1, 1), LocalTime(2005, 2, 1)}},
      .whole = {"R"}},
     {.name = "ThreeMonthsStoresWhole",
      .modes = Modes(false, EME_STORE_QUARTERS),
      .hour = 6,
      .image = {kCutMonths},
-     .stored = {{At(2004, 1, 20, 12), At(2004, 3, 10)}},
+     .stored = {{LocalTime(2004, 1, 20, 12), LocalTime(2004, 3, 10)}},
      .whole = {"R"}},
     {.name = "ProfilesGetKinds1And2",
-     .image = {Span("P1", At(2004, 3, 1), At(2004, 3, 2), PH_HOUR, 4),
-               Span("P2", At(2004, 3, 2), At(2004, 3, 3), PH_HOUR, 5)},
+     .image = {Span("P1", LocalTime(2004, 3, 1), LocalTime(2004, 3, 2), PH_HOUR, 4),
+               Span("P2", LocalTime(2004, 3, 2), LocalTime(2004, 3, 3), PH_HOUR, 5)},
      .profile = 1,
-     .stored = {{At(2004, 3, 1), At(2004, 3, 2)}, {At(2004, 3, 2), At(2004, 3, 3)}},
+     .stored = {{LocalTime(2004, 3, 1), LocalTime(2004, 3, 2)},
+                {LocalTime(2004, 3, 2), LocalTime(2004, 3, 3)}},
      .profileKinds = {1, 2},
      .whole = {"P1", "P2"}},
     {.name = "TheSecondProfileIsTriedWhenTheFirstIsEmpty",
-     .image = {Span("P1", At(2004, 3, 1), At(2004, 3, 2), PH_HOUR, 4),
-               Span("P2", At(2004, 3, 2), At(2004, 3, 3), PH_HOUR, 5)},
+     .image = {Span("P1", LocalTime(2004, 3, 1), LocalTime(2004, 3, 2), PH_HOUR, 4),
+               Span("P2", LocalTime(2004, 3, 2), LocalTime(2004, 3, 3), PH_HOUR, 5)},
      .profile = 1,
      .arrange =
          [](InProcessReceiveTest& t, CZuviDoc&) {
@@ -232,7 +239,7 @@ const ReceiveCase kCases[] = {
                  return !(step == std::string("status") && index == 0);
              });
          },
-     .stored = {{At(2004, 3, 2), At(2004, 3, 3)}},
+     .stored = {{LocalTime(2004, 3, 2), LocalTime(2004, 3, 3)}},
      .profileKinds = {2},
      .whole = {"P2"}},
     {.name = "AnotherDeviceTypeIsRefused",
@@ -256,7 +263,7 @@ const ReceiveCase kCases[] = {
          },
      .result = 0,
      .messageCount = 1,
-     .stored = {{At(2004, 3, 1, 8), At(2004, 3, 1, 10)}},
+     .stored = {{LocalTime(2004, 3, 1, 8), LocalTime(2004, 3, 1, 10)}},
      .whole = {"A"},
      .check =
          [](InProcessReceiveTest& t, CZuviDoc&) {
@@ -289,7 +296,7 @@ const ReceiveCase kCases[] = {
          },
      .result = 0,
      .messages = {"Communication|boom"},
-     .stored = {{At(2004, 3, 1, 8), At(2004, 3, 1, 10)}},
+     .stored = {{LocalTime(2004, 3, 1, 8), LocalTime(2004, 3, 1, 10)}},
      .whole = {"A"}},
     {.name = "AFailedDataStepEndsTheReception",
      .image = ThreeRecords(),
@@ -300,14 +307,14 @@ const ReceiveCase kCases[] = {
              });
          },
      .result = 0,
-     .stored = {{At(2004, 3, 1, 8), At(2004, 3, 1, 10)}},
+     .stored = {{LocalTime(2004, 3, 1, 8), LocalTime(2004, 3, 1, 10)}},
      .whole = {"A"}},
     {.name = "OnlyTheLastRecordOpensAWindow",
      .image = ThreeRecords(),
      .noWindow = 0,
-     .stored = {{At(2004, 3, 1, 8), At(2004, 3, 1, 10)},
-                {At(2004, 3, 2, 8), At(2004, 3, 2, 10)},
-                {At(2004, 3, 3, 8), At(2004, 3, 3, 10)}},
+     .stored = {{LocalTime(2004, 3, 1, 8), LocalTime(2004, 3, 1, 10)},
+                {LocalTime(2004, 3, 2, 8), LocalTime(2004, 3, 2, 10)},
+                {LocalTime(2004, 3, 3, 8), LocalTime(2004, 3, 3, 10)}},
      .whole = {"A", "B", "C"},
      .check =
          [](InProcessReceiveTest& t, CZuviDoc& doc) {
@@ -383,7 +390,8 @@ INSTANTIATE_TEST_SUITE_P(InProcess, ReceiveTable, ::testing::ValuesIn(kCases),
 // ---- continuation ------------------------------------------------------------------------------
 
 // The recorder's running record first with 12 samples, then grown to 30.
-const ImageRecord kRunning = Span("R", At(2004, 3, 1, 10), At(2004, 3, 1, 12), k10Min, 21);
+const ImageRecord kRunning =
+    Span("R", LocalTime(2004, 3, 1, 10), LocalTime(2004, 3, 1, 12), k10Min, 21);
 ImageRecord Grown() {
     ImageRecord r = kRunning;
     r.samples = 30;
@@ -416,7 +424,7 @@ TEST_F(InProcessReceiveTest, ARunningRecordContinuesTheStoredOne) {
         const std::vector<StoredRecord> records = Records(name);
         ASSERT_EQ(records.size(), 1u);
         EXPECT_EQ(records[0].begin, kRunning.begin);
-        EXPECT_EQ(records[0].end, At(2004, 3, 1, 15));
+        EXPECT_EQ(records[0].end, LocalTime(2004, 3, 1, 15));
         EXPECT_EQ(records[0].positions, 31u);
         const auto rows = ExpectSamplesOfImage({Grown()}, name);
         EXPECT_TRUE(AllRows(rows.at("R"), Grown()));

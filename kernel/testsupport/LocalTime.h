@@ -1,0 +1,20 @@
+#pragma once
+// Times of the tests written as the local date and time of day they stand for.
+
+#include "kernel/base/PhTimeFunc.h"
+
+#include <cstdint>
+
+namespace phtest {
+
+inline int64_t LocalTime(int year, int month, int day, int hour = 0, int minute = 0) {
+    SYSTEMTIME f{};
+    f.wYear = static_cast<uint16_t>(year);
+    f.wMonth = static_cast<uint16_t>(month);
+    f.wDay = static_cast<uint16_t>(day);
+    f.wHour = static_cast<uint16_t>(hour);
+    f.wMinute = static_cast<uint16_t>(minute);
+    return OurMktime(f);
+}
+
+} // namespace phtest
