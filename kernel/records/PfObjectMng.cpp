@@ -367,8 +367,10 @@ void CPfObjectMng::OnUpgradeDir() {
         const CString node = Join(source, base);
         char tag[2] = {};
         try {
-            CFile file(kex::ObjectFilePath(node), CFile::modeRead);
-            if (file.Read(tag, 2) != 2) tag[0] = 0;
+            CFile file;
+            if (!file.OpenLocked(kex::ObjectFilePath(node), CFile::modeRead | CFile::typeBinary) ||
+                file.Read(tag, 2) != 2)
+                tag[0] = 0;
         } catch (const CFileException&) {
             tag[0] = 0;
         }

@@ -210,7 +210,9 @@ int CZuviDoc::UpgradeDocument(const char* pszOldNode, const char* pszNewNode,
         CFile& from = old->File();
         const OLDOBJHDR oldHead = kex::ReadOldObjHdr(from);
         std::memset(m_objRec.name1, 0, sizeof m_objRec.name1);
-        std::strncpy(m_objRec.name1, oldHead.name, sizeof m_objRec.name1 - 1);
+        std::memcpy(
+            m_objRec.name1, oldHead.name,
+            strnlen(oldHead.name, std::min(sizeof oldHead.name, sizeof m_objRec.name1 - 1)));
         std::memcpy(m_objRec.name2, m_objRec.name1, sizeof m_objRec.name2);
 
         fw::SeamFile file;
