@@ -7,7 +7,9 @@
 //     reception written and their answers read, bare, on the same pseudo-terminal pair. Target:
 //     within 2x, and at most 0.2 ms a request (counter "ms_per_request").
 //   BM_KvtMonthBarePaced/115200: those bare frames on the paced line, for the floor the line
-//     itself gives on the machine (its time against "computed_us" is reported).
+//     itself gives on the machine (its time against "computed_us" is reported); the paced
+//     reception against it, within 1.02x, is the reception's own share, also on a busy machine
+//     whose wake-ups alone take the line past its computed time.
 // The stored record is checked after each run.
 #include "BenchSupport.h"
 
