@@ -68,9 +68,9 @@ private:
 };
 
 // The kernel and the KVT library started once and the simulator's KVT recorder on a
-// pseudo-terminal, for the run; the application with the KVT template only while a benchmark of
-// this file runs (KvtApp), since other benchmarks make applications of their own and there is
-// one at a time.
+// pseudo-terminal, for the run. The settings and the application with the KVT template are made
+// for each benchmark of this file (KvtApp): other benchmarks replace the settings and make
+// applications of their own, and there is one application at a time.
 class KvtWorld {
 public:
     static KvtWorld& Get() {
@@ -147,21 +147,24 @@ private:
             fw::RegistryStore::Replace(root, fw::RegistryStore::MakeInMemory(root));
         KexbaseStart();
         LoadKvtLib();
-        GetKvtDevice()->InitDevice();
         kvt::SetRecvDialogRunner([](KvtRecvFields&) { return true; });
         sim.SetIdentification(hwtest::IdentificationAnswer(DEVTYPE_KVT, recsim::kKvtMonthSerial,
                                                            recsim::kKvtMonthType,
                                                            recsim::kKvtMonthFirmware));
         sim.SetModel(recsim::MakeKvtMonth());
         sim.Start();
-        PhWriteProfileString("Communication\\Ports", "COM1", sim.SlavePath().c_str());
     }
 };
 
-// The application with the KVT template, for one benchmark.
+// Settings of their own with the KVT device type's and the simulator's port on COM1, and the
+// application with the KVT template, for one benchmark.
 class KvtApp {
 public:
-    KvtApp() {
+    explicit KvtApp(const KvtWorld& world) {
+        for (fw::RegRoot root : {fw::RegRoot::CurrentUser, fw::RegRoot::LocalMachine})
+            fw::RegistryStore::Replace(root, fw::RegistryStore::MakeInMemory(root));
+        GetKvtDevice()->InitDevice();
+        PhWriteProfileString("Communication\\Ports", "COM1", world.sim.SlavePath().c_str());
         app_.AddDocTemplate(new CKexalDocTemplate(IDR_KVT_RECORD, RUNTIME_CLASS(CKvtDoc),
                                                   RUNTIME_CLASS(CPresFrame),
                                                   RUNTIME_CLASS(CTimeTradaView), DEVTYPE_KVT));
@@ -194,7 +197,7 @@ bool ReceiveMonth(benchmark::State& state, KvtWorld& world, const char* name, in
 void BM_KvtMonthPaced(benchmark::State& state) {
     const int baud = static_cast<int>(state.range(0));
     KvtWorld& world = KvtWorld::Get();
-    KvtApp app;
+    KvtApp app(world);
     CountedMessages messages;
     world.sim.SetPacing(baud);
     double computedUs = 0;
@@ -222,7 +225,7 @@ std::vector<std::vector<uint8_t>>& ReceptionFrames() {
 
 void BM_KvtMonthUnpaced(benchmark::State& state) {
     KvtWorld& world = KvtWorld::Get();
-    KvtApp app;
+    KvtApp app(world);
     CountedMessages messages;
     double msPerRequest = 0;
     for (auto _ : state) {
@@ -308,7 +311,7 @@ void ExchangeBare(benchmark::State& state, KvtWorld& world, int baud) {
 
 void BM_KvtMonthBareFrames(benchmark::State& state) {
     KvtWorld& world = KvtWorld::Get();
-    KvtApp app;
+    KvtApp app(world);
     ExchangeBare(state, world, 0);
 }
 BENCHMARK(BM_KvtMonthBareFrames)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
@@ -316,7 +319,7 @@ BENCHMARK(BM_KvtMonthBareFrames)->Unit(benchmark::kMillisecond)->Iterations(1)->
 // The floor the paced line itself gives here: the same frames, bare, at 115,200 Bd.
 void BM_KvtMonthBarePaced(benchmark::State& state) {
     KvtWorld& world = KvtWorld::Get();
-    KvtApp app;
+    KvtApp app(world);
     ExchangeBare(state, world, static_cast<int>(state.range(0)));
 }
 BENCHMARK(BM_KvtMonthBarePaced)

@@ -138,6 +138,10 @@ bool CPhValue::GrowRoom(uint64_t samples, uint64_t changes) {
 }
 
 int CPhValue::ReAllocMem(DWORD moreSamples, DWORD moreChanges) {
+    return Grow(moreSamples, moreChanges, true);
+}
+
+int CPhValue::Grow(DWORD moreSamples, DWORD moreChanges, bool zeroed) {
     if (!m_block) return 0;
     const DWORD n = GetSampleCount();
     const DWORD m = GetChangeCount();
@@ -163,12 +167,14 @@ int CPhValue::ReAllocMem(DWORD moreSamples, DWORD moreChanges) {
                       std::max<uint64_t>(changes, m_dwRoomAddCount)))
             return 0;
     }
-    // What lies beyond the counts reads as zero, as in a newly allocated block.
-    std::fill(m_pValues + n, m_pValues + samples, 0.0f);
-    if (second) std::fill(m_pValues2 + n, m_pValues2 + samples, 0.0f);
-    if (withChanges) {
-        std::fill(m_pAddValues + m, m_pAddValues + changes, 0.0f);
-        std::fill(m_pAddPos + m, m_pAddPos + changes, DWORD{0});
+    if (zeroed) {
+        // What lies beyond the counts reads as zero, as in a newly allocated block.
+        std::fill(m_pValues + n, m_pValues + samples, 0.0f);
+        if (second) std::fill(m_pValues2 + n, m_pValues2 + samples, 0.0f);
+        if (withChanges) {
+            std::fill(m_pAddValues + m, m_pAddValues + changes, 0.0f);
+            std::fill(m_pAddPos + m, m_pAddPos + changes, DWORD{0});
+        }
     }
     m_dwMaxCount = static_cast<DWORD>(samples);
     m_dwMaxAddCount = static_cast<DWORD>(changes);
@@ -267,7 +273,8 @@ int CPhValue::InflateAndCopy(const CPhValue* other, DWORD gap) {
     if (om && !m_pAddValues) return 0;
     const uint64_t more = uint64_t{gap} + on;
     if (more > 0xFFFFFFFF || uint64_t{n} + more > 0xFFFFFFFF) return 0;
-    if (!ReAllocMem(static_cast<DWORD>(more), om)) return 0;
+    // Not zeroed: every sample and change entry of the new room is written below.
+    if (!Grow(static_cast<DWORD>(more), om, false)) return 0;
 
     std::fill_n(m_pValues + n, gap, PH_NOVALUE);
     CopyWords(m_pValues + n + gap, other->m_pValues, on);

@@ -106,7 +106,19 @@ public:
     // Absolute unless bipolar, power-factor coded or of class "Temp". A power-factor sample above
     // 1 gives -1 (GetStr then shows "0.0C").
     float Get(const PHCURPOS& pos) const;
-    float Get(DWORD position) const { return GetWhole(position, IsAbsolute()); }
+    float Get(DWORD position) const {
+        // One straight path for the common case: the sample, its marker test, then the rule,
+        // whose class test (a call) comes last and only for a class beginning with "T".
+        const uint64_t i = uint64_t{position} - m_dwFirstPos; // below the first: huge
+        if (i >= GetSampleCount()) return PH_NOVALUE;
+        const float v = m_pValues[i];
+        if (std::fabs(v) >= PH_NOVALUE_LIMIT) return PH_NOVALUE;
+        if (m_dwFlags & (PH_VAL_BIPOLAR | PH_VAL_POWERFACTOR))
+            return (m_dwFlags & PH_VAL_POWERFACTOR) && v > 1.0f ? -1.0f : v;
+        if ((m_szClass[0] | 0x20) == 't') [[unlikely]]
+            return IsFromClass("Temp") ? v : std::fabs(v);
+        return std::fabs(v);
+    }
     // The bit set at a position; 0 outside and on the last position with a fraction.
     DWORD GetBits(const PHCURPOS& pos) const;
     DWORD GetBits(DWORD position) const { return GetBits(PHCURPOS{position, 0.0f}); }
@@ -250,6 +262,9 @@ private:
     // be had.
     bool NewBlock(DWORD samples, DWORD changes, DWORD headerBytes, bool second, bool withChanges,
                   bool zeroed);
+    // ReAllocMem; `zeroed` false leaves the samples and change entries beyond the counts to the
+    // caller, who writes all of them.
+    int Grow(DWORD moreSamples, DWORD moreChanges, bool zeroed);
     // Gives the block room for `samples` and `changes` (at least the counts' room now), keeping
     // the header, the counted samples and change entries; false, with nothing changed, when the
     // larger block cannot be had.
