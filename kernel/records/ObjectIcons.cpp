@@ -18,14 +18,8 @@ QPointF At(const QRect& r, qreal x, qreal y) {
 }
 
 void Folder(QPainter& p, const QRect& r, const QColor& colour) {
-    QPainterPath path;
-    path.moveTo(At(r, 1.5, 4.5));
-    path.lineTo(At(r, 6, 4.5));
-    path.lineTo(At(r, 7.5, 6));
-    path.lineTo(At(r, 14.5, 6));
-    path.lineTo(At(r, 14.5, 13.5));
-    path.lineTo(At(r, 1.5, 13.5));
-    path.closeSubpath();
+    const QPainterPath path =
+        kex::IconOutline(r, {{1.5, 4.5}, {6, 4.5}, {7.5, 6}, {14.5, 6}, {14.5, 13.5}, {1.5, 13.5}});
     p.setPen(QPen(kIconOutline, IconUnit(r)));
     p.setBrush(colour);
     p.drawPath(path);
@@ -40,13 +34,8 @@ void Box(QPainter& p, const QRect& r, const QColor& colour) {
 }
 
 void Sheet(QPainter& p, const QRect& r) {
-    QPainterPath path;
-    path.moveTo(At(r, 3.5, 1.5));
-    path.lineTo(At(r, 10.5, 1.5));
-    path.lineTo(At(r, 12.5, 3.5));
-    path.lineTo(At(r, 12.5, 14.5));
-    path.lineTo(At(r, 3.5, 14.5));
-    path.closeSubpath();
+    const QPainterPath path =
+        kex::IconOutline(r, {{3.5, 1.5}, {10.5, 1.5}, {12.5, 3.5}, {12.5, 14.5}, {3.5, 14.5}});
     p.setPen(QPen(kIconOutline, IconUnit(r)));
     p.setBrush(Qt::white);
     p.drawPath(path);
@@ -60,13 +49,8 @@ void Sheet(QPainter& p, const QRect& r) {
 
 // A house for stations and networks, marked when the object file exists.
 void Station(QPainter& p, const QRect& r, const QColor& colour, bool hasFile) {
-    QPainterPath path;
-    path.moveTo(At(r, 2.5, 7.5));
-    path.lineTo(At(r, 8, 2.5));
-    path.lineTo(At(r, 13.5, 7.5));
-    path.lineTo(At(r, 13.5, 13.5));
-    path.lineTo(At(r, 2.5, 13.5));
-    path.closeSubpath();
+    const QPainterPath path =
+        kex::IconOutline(r, {{2.5, 7.5}, {8, 2.5}, {13.5, 7.5}, {13.5, 13.5}, {2.5, 13.5}});
     p.setPen(QPen(kIconOutline, IconUnit(r)));
     p.setBrush(colour);
     p.drawPath(path);

@@ -43,13 +43,8 @@ QRectF DrawRecordSheet(QPainter& painter, const QRect& square) {
     const qreal u = IconUnit(square);
     painter.setRenderHint(QPainter::Antialiasing);
     // A sheet with its top right corner folded.
-    QPainterPath sheet;
-    sheet.moveTo(At(square, 2.5, 1.5));
-    sheet.lineTo(At(square, 10.5, 1.5));
-    sheet.lineTo(At(square, 13.5, 4.5));
-    sheet.lineTo(At(square, 13.5, 14.5));
-    sheet.lineTo(At(square, 2.5, 14.5));
-    sheet.closeSubpath();
+    const QPainterPath sheet =
+        kex::IconOutline(square, {{2.5, 1.5}, {10.5, 1.5}, {13.5, 4.5}, {13.5, 14.5}, {2.5, 14.5}});
     painter.setPen(QPen(kIconOutline, u));
     painter.setBrush(Qt::white);
     painter.drawPath(sheet);
