@@ -534,12 +534,14 @@ std::vector<uint8_t> ReadWholeFile(const char* path) {
     if (hint < (uint64_t{1} << 40)) data.reserve(static_cast<size_t>(hint));
     for (;;) {
         const size_t used = data.size();
-        const uint32_t want = static_cast<uint32_t>(std::max<uint64_t>(
-            kChunk, std::min<uint64_t>(hint > used ? hint - used : 0, 1u << 30)));
+        // What the length promises and one byte more, which shows a file that grew; then chunks.
+        const uint32_t want = static_cast<uint32_t>(
+            std::min<uint64_t>(hint > used ? hint - used + 1 : kChunk, 1u << 30));
         data.resize(used + want);
         const uint32_t got = file.Read(data.data() + used, want);
         data.resize(used + got);
-        if (got == 0) break;
+        // Read stops short only at the end of the file.
+        if (got < want) break;
     }
     file.Close();
     return data;

@@ -17,14 +17,20 @@ IMPLEMENT_DYNAMIC(CMultiDocTemplate, CDocTemplate)
 CDocTemplate::CDocTemplate(UINT nIDResource, const CRuntimeClass* pDocClass,
                            const CRuntimeClass* pFrameClass, const CRuntimeClass* pViewClass)
     : m_nIDResource(nIDResource), m_pDocClass(pDocClass), m_pFrameClass(pFrameClass),
-      m_pViewClass(pViewClass) {
-    if (fw::FindResource<fw::MenuResource>(nIDResource)) {
-        m_menuShared = std::make_unique<CMenu>();
-        m_menuShared->LoadMenu(nIDResource);
-    }
-}
+      m_pViewClass(pViewClass) {}
 
 CDocTemplate::~CDocTemplate() = default;
+
+CMenu* CDocTemplate::GetSharedMenu() const {
+    if (!m_bMenuLoaded) {
+        m_bMenuLoaded = true;
+        if (fw::FindResource<fw::MenuResource>(m_nIDResource)) {
+            m_menuShared = std::make_unique<CMenu>();
+            m_menuShared->LoadMenu(m_nIDResource);
+        }
+    }
+    return m_menuShared.get();
+}
 
 BOOL CDocTemplate::GetDocString(CString& rString, DocStringIndex index) const {
     rString.Empty();

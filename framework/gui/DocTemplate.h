@@ -61,8 +61,9 @@ public:
     virtual BOOL SaveAllModified();
     virtual void CloseAllDocuments(BOOL bEndSession);
 
-    // The frame's shared menu (the resource nIDResource), or null when there is none.
-    CMenu* GetSharedMenu() const { return m_menuShared.get(); }
+    // The frame's shared menu (the resource nIDResource), or null when there is none; made when
+    // first asked for, so that a start with many templates builds only the menus it shows.
+    CMenu* GetSharedMenu() const;
 
     UINT m_nIDResource;
     const CRuntimeClass* m_pDocClass;
@@ -70,7 +71,8 @@ public:
     const CRuntimeClass* m_pViewClass;
 
 protected:
-    std::unique_ptr<CMenu> m_menuShared;
+    mutable std::unique_ptr<CMenu> m_menuShared;
+    mutable bool m_bMenuLoaded = false;
 };
 
 class CMultiDocTemplate : public CDocTemplate {
