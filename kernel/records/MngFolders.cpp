@@ -238,16 +238,27 @@ bool Folders::Load() {
 }
 
 void Folders::Save() const {
-    CObArray kept;
-    for (int i = 0; i < Count(); ++i)
-        if (At(i)->Fits()) kept.Add(At(i));
+    // A folder left out takes no level: the folders below it are written one level up each, so
+    // that the list read back is still a tree.
+    fw::OwnedObArray kept(new CObArray);
+    std::vector<bool> leftOut; // by level, along the way down to the current folder
+    for (int i = 0; i < Count(); ++i) {
+        const CMngDirItem* item = At(i);
+        const auto level = static_cast<size_t>(item->m_nLevel);
+        leftOut.resize(level + 1);
+        leftOut[level] = !item->Fits();
+        if (leftOut[level]) continue;
+        auto copy = DirItem(item->m_nNumber, item->m_nLevel, item->m_strPath, item->m_strName);
+        copy->m_nLevel -= static_cast<int32_t>(
+            std::count(leftOut.begin(), leftOut.begin() + static_cast<ptrdiff_t>(level), true));
+        kept->Add(copy.release());
+    }
     CMemFile file;
     {
         CArchive ar(&file, CArchive::store);
-        kept.Serialize(ar);
+        kept->Serialize(ar);
         ar.Close();
     }
-    kept.RemoveAll();
     const std::vector<uint8_t> bytes = file.Detach();
     fw::ReplaceFileContents(fw::ResolveFileCase(m_dirsLog), bytes.data(), bytes.size());
 }
@@ -269,8 +280,11 @@ int Folders::AddBehind(int parent, int32_t number, const char* path, const char*
 }
 
 void Folders::Remove(int index) {
-    if (!At(index)) return;
-    delete At(index);
+    const CMngDirItem* gone = At(index);
+    if (!gone) return;
+    // Folders listed below it (connected ones, which lie elsewhere) move up to its place.
+    for (int i = index + 1; i < Count() && At(i)->m_nLevel > gone->m_nLevel; ++i) --At(i)->m_nLevel;
+    delete gone;
     m_dirs->RemoveAt(index);
 }
 

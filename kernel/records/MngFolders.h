@@ -109,6 +109,7 @@ public:
     void ConnectPath(const char* path, int parent);
     // A new folder record behind the subtree of the one at `parent`; its index.
     int AddBehind(int parent, int32_t number, const char* path, const char* name);
+    // Removes a folder record; the folders below it move up one level into its place.
     void Remove(int index);
 
     int Count() const;

@@ -209,6 +209,17 @@ TEST_F(MngFolders, ConnectingATreeHangsItsMarkedFoldersBelowTheirNearestMarkedAn
     mng::Folders rebuilt(Log().c_str());
     rebuilt.Rescue("Default");
     EXPECT_EQ(Entries(rebuilt), Entries(folders));
+
+    // A folder taken out of the list leaves the ones below it in its place, a list that reads
+    // back.
+    rebuilt.Remove(2);
+    EXPECT_EQ(
+        Entries(rebuilt),
+        (std::vector<Entry>{{0, "Kexal"}, {1, "Default"}, {2, "Deep"}, {3, "Deeper"}, {1, "Y"}}));
+    rebuilt.Save();
+    mng::Folders back(Log().c_str());
+    ASSERT_TRUE(back.Load());
+    EXPECT_EQ(Entries(back), Entries(rebuilt));
 }
 
 TEST_F(MngFolders, AFolderWhosePathDoesNotFitIsUsedButNotWritten) {
@@ -222,10 +233,13 @@ TEST_F(MngFolders, AFolderWhosePathDoesNotFitIsUsedButNotWritten) {
     ASSERT_EQ(told.size(), 1u);
     EXPECT_TRUE(mng::SamePath(told[0], dir_.File("root/" + longName).c_str())) << told[0];
     EXPECT_TRUE(folders.TakeUnwritable().empty()); // told once
+    // A connected folder below it is written in its place.
+    folders.AddBehind(2, 5, dir_.File("far").c_str(), "Far");
     folders.Save();
     mng::Folders back(Log().c_str());
     ASSERT_TRUE(back.Load());
-    EXPECT_EQ(Entries(back), (std::vector<Entry>{{0, "Kexal"}, {1, "Default"}}));
+    EXPECT_EQ(Entries(back), (std::vector<Entry>{{0, "Kexal"}, {1, "Default"}, {1, "Far"}}));
+    folders.Remove(3);
     // Its files are listed all the same.
     Write(dir_.File("root/" + longName + "/1.kme"), ObjectFile("One"));
     EXPECT_EQ(Files(folders.CreateFiles(folders.At(2)->m_strPath)),
