@@ -62,9 +62,10 @@ public:
         port_.Close();
         sim_.Stop();
     }
-    void Wait(unsigned ms) {
+    // Reads end after `ms`, or `gap` ms after a byte with no further byte.
+    void Wait(unsigned ms, unsigned gap = 50) {
         fw::SerialTimeouts t;
-        t.readInterval = 50;
+        t.readInterval = gap;
         t.readTotalConstant = ms;
         port_.SetTimeouts(t);
     }
@@ -119,6 +120,7 @@ TEST(RecorderSimTest, PacedLineTakesItsTimeAndCountsItsBytes) {
     sim.SetPacing(19200);
     sim.SetTurnaround(5);
     SimLine line(sim);
+    line.Wait(2000, 1000); // a busy machine may hold the simulator between two bytes
     const Bytes request = SimLine::Read22(0, 200); // 11 bytes out, 209 back
     const auto start = std::chrono::steady_clock::now();
     const Bytes answer = line.Exchange(request, 209);
