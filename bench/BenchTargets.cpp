@@ -33,6 +33,12 @@ const std::vector<Target>& Targets() {
         {"BM_RacPaced/9600/20/real_time", "computed_us", CounterTimeAtMost, 1.02, "line time"},
         {"BM_RacPaced/19200/20/real_time", "computed_us", CounterTimeAtMost, 1.02, "line time"},
         {"BM_RacPaced/57600/20/real_time", "computed_us", CounterTimeAtMost, 1.02, "line time"},
+        {"BM_BarePaced/9600/0/real_time", "computed_us", CounterTimeReport, 0.0,
+         "bare frames, the paced line's floor"},
+        {"BM_BarePaced/57600/0/real_time", "computed_us", CounterTimeReport, 0.0,
+         "bare frames, the paced line's floor"},
+        {"BM_BarePaced/57600/5/real_time", "computed_us", CounterTimeReport, 0.0,
+         "bare frames, the paced line's floor"},
         {"BM_ExportYear/real_time", "", RateAtLeast, 500'000, "dBase rows per second"},
         {"BM_FourierShared/8/400/250", "BM_FourierLiteral/8/400/250", SpeedupAtLeast, 5.0,
          "harmonics, shared trigonometry (identical)"},
@@ -217,6 +223,7 @@ bool TargetReporter::PrintTable() const {
                 value = counter(b, "items_per_second") / counter(s, "items_per_second");
                 break;
             case Compare::CounterTimeAtMost:
+            case Compare::CounterTimeReport:
                 value = s.seconds * 1e6 / counter(s, t.baseline);
                 break;
             case Compare::RateAtLeast:
@@ -234,20 +241,19 @@ bool TargetReporter::PrintTable() const {
                 break;
             }
             pass = relation[0] == '<' ? value <= t.target : value >= t.target;
-            if (t.compare == Compare::Report) pass = true;
+            if (t.compare == Compare::Report || t.compare == Compare::CounterTimeReport)
+                pass = true;
         } else {
             pass = false;
         }
         allPass = allPass && pass;
         char target[32];
-        if (t.compare == Compare::Report)
+        const bool report = t.compare == Compare::Report || t.compare == Compare::CounterTimeReport;
+        if (report)
             std::snprintf(target, sizeof target, "-");
         else
             std::snprintf(target, sizeof target, "%s %g", relation, t.target);
-        const char* result = !error.empty()                 ? "FAIL"
-                             : t.compare == Compare::Report ? "report"
-                             : pass                         ? "pass"
-                                                            : "FAIL";
+        const char* result = !error.empty() ? "FAIL" : report ? "report" : pass ? "pass" : "FAIL";
         std::printf("%-30s %-28s %-10.4g %-12s %-6s %s%s%s\n", t.benchmark, t.baseline, value,
                     target, result, t.what, error.empty() ? "" : ": ", error.c_str());
     }

@@ -20,6 +20,7 @@ enum class Compare {
     TimeAtMost,          // time in seconds <= target
     CounterAtMost,       // the counter named as the baseline <= target
     Report,              // the time alone, no target
+    CounterTimeReport,   // time in µs / the counter named as the baseline (µs), no target
 };
 
 struct Target {

@@ -5,11 +5,13 @@
 // the bare exchange and at most 0.2 ms per request.
 // Paced: the peer gives each byte the line time of 10 bits at 9600, 19200 or 57600 Bd and waits
 // a turnaround of 0, 5 or 20 ms before answering; against the computed line time (all frame
-// bytes x 10 / rate + turnaround) the transport should add at most 2 %.
+// bytes x 10 / rate + turnaround) the transport should add at most 2 %. BarePaced: the same
+// frames written and read bare on the paced line, the floor the peer's pacing and the machine's
+// wake-ups give (reported against the same line time).
 #include "framework/core/RegistryStore.h"
+#include "kernel/base/PhProfile.h"
 #include "kernel/comm/HwComInfo.h"
 #include "kernel/comm/HwFrame.h"
-#include "kernel/base/PhProfile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +20,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -66,6 +69,8 @@ public:
 
 private:
     void Run() {
+        // The line's pace is kept to the microsecond: no timer slack on the peer's sleeps.
+        ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
         size_t pending = 0;
         uint8_t buf[512];
         while (!stop_) {
@@ -138,6 +143,39 @@ void BM_BareExchange(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_BareExchange)->Unit(benchmark::kMicrosecond);
+
+// The same frames bare on the paced line: the floor the peer's pacing gives on the machine, for
+// the paced rows' overhead to be read against.
+void BM_BarePaced(benchmark::State& state) {
+    const int baud = static_cast<int>(state.range(0));
+    const int turnaround = static_cast<int>(state.range(1));
+    Peer peer(baud, turnaround);
+    const int fd = peer.Slave();
+    std::vector<uint8_t> request(kRequestFrame, 0x16);
+    request[1] = static_cast<uint8_t>(kRequestFrame - 1);
+    std::vector<uint8_t> answer(kAnswerFrame);
+    for (auto _ : state) {
+        [[maybe_unused]] ssize_t w = ::write(fd, request.data(), request.size());
+        size_t got = 0;
+        while (got < answer.size()) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, 1000) <= 0) {
+                state.SkipWithError("no answer");
+                return;
+            }
+            const ssize_t n = ::read(fd, answer.data() + got, answer.size() - got);
+            if (n > 0) got += static_cast<size_t>(n);
+        }
+    }
+    state.counters["computed_us"] =
+        static_cast<double>(kRequestFrame + kAnswerFrame) * 10e6 / baud + turnaround * 1000.0;
+}
+BENCHMARK(BM_BarePaced)
+    ->Args({9600, 0})
+    ->Args({57600, 0})
+    ->Args({57600, 5})
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 void BM_RacMemoryRead(benchmark::State& state) {
     UseMemorySettings();
