@@ -56,7 +56,8 @@ BOOL CDialogBar::Create(CWnd* pParentWnd, UINT nIDTemplate, UINT nStyle, UINT nI
         return FALSE;
     }
     QWidget* client = m_form->GetSafeHwnd();
-    client->setMinimumWidth(60);
+    // Both given: a template laid out by the bar itself has no size hint to fall back on.
+    client->setMinimumSize(60, 60);
     client->resize(kDefaultWidth, client->height());
     dock->setWidget(client);
     const Qt::DockWidgetArea area = (nStyle & CBRS_ALIGN_BOTTOM)  ? Qt::BottomDockWidgetArea
