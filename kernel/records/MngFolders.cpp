@@ -11,7 +11,6 @@
 #include "kernel/records/ObjectFile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <dirent.h>
@@ -51,9 +50,9 @@ CString Join(const char* folder, const char* name) {
 
 bool EndsWithKme(const std::string& name) {
     if (name.size() < 4) return false;
-    std::string ext = name.substr(name.size() - 4);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return ext == ".kme";
+    const char* ext = name.data() + name.size() - 4;
+    return ext[0] == '.' && (ext[1] | 0x20) == 'k' && (ext[2] | 0x20) == 'm' &&
+           (ext[3] | 0x20) == 'e';
 }
 
 // The subfolders of a folder whose names do not begin with ".", in the order of their names.
