@@ -173,6 +173,16 @@ TEST_F(MainWindow, TheObjectManagersCommandsAndClicksGoToItsBar) {
     EXPECT_FALSE(manager.IsWindowVisible());
     EXPECT_FALSE(IsChecked(ID_KEXAL_OBJECT_BAR));
     EXPECT_EQ(Close(), 0);
+    m_app.reset();
+    m_binding.reset();
+
+    // The next start keeps it hidden, until 48011 shows it again.
+    ASSERT_TRUE(Start());
+    EXPECT_FALSE(Main()->ObjectMng().IsWindowVisible());
+    Command(ID_KEXAL_OBJECT_BAR);
+    Settle();
+    EXPECT_TRUE(Main()->ObjectMng().IsWindowVisible());
+    EXPECT_EQ(Close(), 0);
 }
 
 TEST_F(MainWindow, PlusAndMinusAreTextInATextFieldAndZoomARecordView) {
