@@ -1,6 +1,8 @@
 // The libFuzzer entry of one target, named by KEX_FUZZ_TARGET.
 #include "fuzz/FuzzTarget.h"
 
+#include "framework/gui/Wnd.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -37,5 +39,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     g_target->run(std::span<const uint8_t>(data, size));
+    // Windows closed during the run go now, as the program's event loop lets them go: so that
+    // each run ends with what it made freed, and leak detection sees a run's own leaks.
+    fw::FlushDestroyedWindows();
     return 0;
 }
