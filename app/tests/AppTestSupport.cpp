@@ -4,9 +4,6 @@
 #include "framework/gui/CmdUI.h"
 #include "framework/gui/View.h"
 #include "framework/gui/Wnd.h"
-#include "kernel/model/PhPanel.h"
-#include "kernel/model/PhScale.h"
-#include "kernel/model/PhValue.h"
 #include "kernel/records/KexalDoc.h"
 #include "kernel/records/MngFolders.h"
 #include "kernel/records/PfObjectMng.h"
@@ -19,7 +16,6 @@
 
 #include <chrono>
 #include <clocale>
-#include <cstring>
 #include <filesystem>
 
 namespace apptest {
@@ -63,70 +59,6 @@ CTestDeviceType::CTestDeviceType(int32_t number, const CRuntimeClass* page, bool
     m_pDocClass = waveform ? RUNTIME_CLASS(CSigTradaDoc) : RUNTIME_CLASS(CTimeTradaDoc);
     if (waveform) m_pViewClass = RUNTIME_CLASS(CSigTradaView);
     m_pSettingsPageClass = page;
-}
-
-std::unique_ptr<CPhEventSignal> MakeWaveform(DWORD count) {
-    auto signal = std::make_unique<CPhEventSignal>();
-    signal->AllocEmpty();
-    EXPECT_EQ(signal->CreateMem(1, count, 0), 1);
-    CPhValue* wave = signal->GetValue(0);
-    std::strcpy(wave->m_szName, "U1");
-    std::strcpy(wave->m_szClass, "Voltage");
-    wave->m_dwFlags = PH_VAL_SHOWN | PH_VAL_SELECTED;
-    wave->m_nScale = 0;
-    for (DWORD p = 0; p < count; ++p) wave->Set(p, (p % 100) < 50 ? 300.0f : -300.0f);
-    auto* scale = new CPhScale;
-    scale->InitNames("Voltage", "U", "V");
-    scale->m_dwFlags = PH_SCALE_SHOWN;
-    scale->m_fRangeMin = scale->m_fDispMin = -400.0f;
-    scale->m_fRangeMax = scale->m_fDispMax = 400.0f;
-    signal->AddScale(scale);
-    auto* panel = new CPhPanel;
-    panel->m_dwFlags = PH_PANEL_VISIBLE;
-    panel->m_nValIdx[panel->m_nValues++] = 0;
-    signal->AddPanel(panel);
-    signal->m_nShownPanels = 1;
-    signal->m_nShownIdx[0] = 0;
-    return signal;
-}
-
-std::unique_ptr<CPhTimeGraph> MakeTimeGraph(DWORD positions, int64_t step, int64_t start) {
-    auto graph = std::make_unique<CPhTimeGraph>();
-    graph->AllocEmpty();
-    graph->m_nStart = start;
-    graph->m_nStep = step;
-    auto* scale = new CPhScale;
-    scale->InitNames("Voltage", "U", "V");
-    scale->m_dwFlags = PH_SCALE_SHOWN;
-    scale->m_fRangeMin = scale->m_fDispMin = 0.0f;
-    scale->m_fRangeMax = scale->m_fDispMax = 500.0f;
-    graph->AddScale(scale);
-    auto* panel = new CPhPanel;
-    panel->m_dwFlags = PH_PANEL_VISIBLE;
-    std::strcpy(panel->m_szName, "U");
-    graph->AddPanel(panel);
-    graph->m_nShownPanels = 1;
-    graph->m_nShownIdx[0] = 0;
-    graph->m_dwCount = positions;
-    graph->m_dwFirst = 0;
-    graph->m_dwLast = positions ? positions - 1 : 0;
-    return graph;
-}
-
-CPhValue& AddGraphValue(CPhTimeGraph& graph, const char* name, const std::function<float(DWORD)>& f,
-                        bool selected) {
-    auto* value = new CPhValue;
-    value->m_dwFlags = PH_VAL_SHOWN | (selected ? PH_VAL_SELECTED : 0);
-    std::strncpy(value->m_szName, name, CPhValue::kNameSize - 1);
-    std::strncpy(value->m_szClass, "Voltage", CPhValue::kClassSize - 1);
-    std::strncpy(value->m_szUnit, "V", CPhValue::kUnitSize - 1);
-    value->m_nScale = 0;
-    EXPECT_EQ(value->AllocMem(graph.m_dwCount, 0, 0, 0, 0), 1);
-    for (DWORD p = 0; p < graph.m_dwCount; ++p) value->Set(p, f(p));
-    const int index = graph.AddValue(value);
-    if (CPhPanel* panel = graph.GetPanel(0); panel && panel->m_nValues < CPhPanel::kMaxValues)
-        panel->m_nValIdx[panel->m_nValues++] = index;
-    return *value;
 }
 
 void WriteFolderList(const std::string& dirsLog, const std::string& root) {

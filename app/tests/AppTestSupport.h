@@ -1,7 +1,8 @@
 #pragma once
 // The program in the test process: the kernel bound with one test device type (time records of
 // type 48 in the kernel's standard record window), the application's start step run without a
-// command line, and builders of the time records its windows show.
+// command line, and the record windows opened in it (the records' builders are the record
+// windows' tests' own: kernel/records/tests/RecordTestSupport.h).
 
 #include "app/Kexal32App.h"
 #include "app/LibraryBinding.h"
@@ -40,15 +41,6 @@ public:
     void SaveDevice() override { ++saved; }
     int saved = 0;
 };
-
-// A time graph of `positions` at `step` ms from `start`, with one scale and one panel.
-std::unique_ptr<CPhTimeGraph> MakeTimeGraph(DWORD positions, int64_t step, int64_t start = 0);
-// A value with samples f(p), in panel 0; selected when asked.
-CPhValue& AddGraphValue(CPhTimeGraph& graph, const char* name, const std::function<float(DWORD)>& f,
-                        bool selected = false);
-
-// A waveform record of one selected value: `count` samples.
-std::unique_ptr<CPhEventSignal> MakeWaveform(DWORD count);
 
 // A folder list for the object manager at `dirsLog`: the one folder `root`, so that a start finds
 // a list and asks nothing.

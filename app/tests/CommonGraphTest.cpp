@@ -14,15 +14,14 @@
 #include "kernel/model/PhValue.h"
 #include "kernel/records/TimeTradaView.h"
 #include "kernel/records/TradaPoznDlg.h"
+#include "kernel/records/tests/RecordTestSupport.h"
 
 #include <QApplication>
 #include <QMdiArea>
 
 namespace {
 
-using apptest::AddGraphValue;
 using apptest::CTestDeviceType;
-using apptest::MakeTimeGraph;
 using apptest::ProgramCase;
 
 constexpr int64_t kDay = 86400000;
@@ -45,9 +44,10 @@ protected:
     // A record of the object 123_75 with one value, selected or not.
     CTimeTradaDoc* Record(int deviceIndex, bool selected, int64_t step = 60000,
                           int64_t start = Wednesday()) {
-        auto graph = MakeTimeGraph(60, step, start);
-        AddGraphValue(
-            *graph, "U1", [](DWORD p) { return float(230 + p % 3); }, selected);
+        auto graph = rectest::MakeTimeGraph(60, step, start);
+        CPhValue& value = rectest::AddGraphValue(*graph, "U1", "Voltage", "V",
+                                                 [](DWORD p) { return float(230 + p % 3); });
+        if (selected) value.m_dwFlags |= PH_VAL_SELECTED;
         return OpenRecord(std::move(graph), m_files.File("123_75").c_str(), deviceIndex);
     }
     int Windows() const { return int(Main()->MdiArea()->subWindowList().size()); }
@@ -61,8 +61,10 @@ TEST_F(CommonGraph, EveryViewOfASelectedTimeGraphTakesPartWithItsLabel) {
     // The same record in a second window counts again.
     ASSERT_EQ(first->CreatePresentView(RUNTIME_CLASS(CTimeTradaView)), 1);
     Record(1, true);
-    Record(2, false);                                                       // nothing selected
-    OpenWaveform(apptest::MakeWaveform(200), m_files.File("9_75").c_str()); // no time graph
+    Record(2, false);                                // nothing selected
+    auto wave = rectest::MakeWaveform(1000, 0, 200); // selected, but no time graph
+    wave->GetValue(0)->m_dwFlags |= PH_VAL_SELECTED;
+    OpenWaveform(std::move(wave), m_files.File("9_75").c_str());
     Settle();
 
     std::vector<CPhTimeGraph*> graphs;

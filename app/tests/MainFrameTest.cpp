@@ -15,6 +15,7 @@
 #include "kernel/model/PhPresentation.h"
 #include "kernel/records/PfObjectMng.h"
 #include "kernel/records/ZuviDoc.h"
+#include "kernel/records/tests/RecordTestSupport.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -188,8 +189,9 @@ TEST_F(MainWindow, TheObjectManagersCommandsAndClicksGoToItsBar) {
 TEST_F(MainWindow, PlusAndMinusAreTextInATextFieldAndZoomARecordView) {
     ASSERT_TRUE(
         Start({}, {[] { return new apptest::CTestDeviceType(apptest::kTestType, nullptr); }}));
-    auto graph = apptest::MakeTimeGraph(1000, 60000);
-    apptest::AddGraphValue(*graph, "U1", [](DWORD p) { return float(200 + p % 40); });
+    auto graph = rectest::MakeTimeGraph(1000, 60000);
+    rectest::AddGraphValue(*graph, "U1", "Voltage", "V",
+                           [](DWORD p) { return float(200 + p % 40); });
     CTimeTradaDoc* record = OpenRecord(std::move(graph));
     ASSERT_NE(record, nullptr);
     CPhPresentation* pres = record->m_pTimeGraph;
