@@ -5,9 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <stdexcept>
-#include <termios.h>
 #include <unistd.h>
 
 namespace modemsim {
@@ -17,13 +15,6 @@ namespace {
 constexpr size_t kMaxCommandLine = 256;
 // Line bytes that stay an incomplete frame this long are dropped (the sender gave up).
 constexpr auto kStaleBytes = std::chrono::milliseconds(300);
-
-void MakeRaw(int fd) {
-    termios t{};
-    if (::tcgetattr(fd, &t) != 0) return;
-    ::cfmakeraw(&t);
-    ::tcsetattr(fd, TCSANOW, &t);
-}
 
 std::string VerboseText(int code) {
     switch (code) {
@@ -70,37 +61,22 @@ bool IsEscapePrefix(const std::vector<uint8_t>& bytes) {
 } // namespace
 
 ModemSim::ModemSim(const std::string& recorderPath) {
-    int slave = -1;
-    char name[256] = {};
-    if (::openpty(&master_, &slave, name, nullptr, nullptr) != 0)
-        throw std::runtime_error("no pseudo-terminal");
-    MakeRaw(master_);
-    MakeRaw(slave);
-    slaveKeep_ = slave;
-    slavePath_ = name;
-    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
     recorder_ = ::open(recorderPath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (recorder_ < 0) throw std::runtime_error("the recorder's line does not open");
-    MakeRaw(recorder_);
-    if (::pipe(stopPipe_) != 0) throw std::runtime_error("no pipe");
+    recsim::MakeRaw(recorder_);
 }
 
 ModemSim::~ModemSim() {
     Stop();
-    for (int fd : {master_, slaveKeep_, recorder_, stopPipe_[0], stopPipe_[1]})
-        if (fd >= 0) ::close(fd);
+    if (recorder_ >= 0) ::close(recorder_);
 }
 
 void ModemSim::Start() {
-    if (running_.exchange(true)) return;
-    thread_ = std::thread([this] { Run(); });
+    pty_.Start([this] { Run(); });
 }
 
 void ModemSim::Stop() {
-    if (!running_.exchange(false)) return;
-    const char c = 0;
-    [[maybe_unused]] ssize_t n = ::write(stopPipe_[1], &c, 1);
-    thread_.join();
+    pty_.Stop();
 }
 
 void ModemSim::SetScript(const std::string& number, DialScript script) {
@@ -172,20 +148,21 @@ int ModemSim::NextTimerMs() const {
 }
 
 void ModemSim::Run() {
-    while (running_) {
+    while (pty_.Running()) {
         int timeout;
         {
             std::lock_guard lock(mutex_);
             timeout = NextTimerMs();
         }
-        pollfd fds[3] = {{master_, POLLIN, 0}, {recorder_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+        pollfd fds[3] = {
+            {pty_.Master(), POLLIN, 0}, {recorder_, POLLIN, 0}, {pty_.StopFd(), POLLIN, 0}};
         const int r = ::poll(fds, 3, timeout);
         if (r < 0 && errno != EINTR) break;
         if (fds[2].revents) break;
         uint8_t buf[1024];
         std::lock_guard lock(mutex_);
         if (r > 0 && (fds[0].revents & POLLIN)) {
-            const ssize_t n = ::read(master_, buf, sizeof buf);
+            const ssize_t n = ::read(pty_.Master(), buf, sizeof buf);
             if (n > 0) OnLineBytes(buf, static_cast<size_t>(n));
         }
         if (r > 0 && (fds[1].revents & POLLIN)) {
@@ -268,18 +245,7 @@ void ModemSim::RelayRequests() {
             return;
         }
         relayed_.push_back(frame);
-        size_t done = 0;
-        while (done < frame.size()) {
-            const ssize_t n = ::write(recorder_, frame.data() + done, frame.size() - done);
-            if (n > 0) {
-                done += static_cast<size_t>(n);
-            } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-                break;
-            } else {
-                pollfd p{recorder_, POLLOUT, 0};
-                ::poll(&p, 1, 50);
-            }
-        }
+        recsim::WriteAll(recorder_, frame.data(), frame.size(), [] { return true; });
     }
 }
 
@@ -381,18 +347,7 @@ void ModemSim::SendToLine(const std::string& bytes) {
 }
 
 void ModemSim::SendToLine(const uint8_t* bytes, size_t count) {
-    size_t done = 0;
-    while (done < count && running_) {
-        const ssize_t n = ::write(master_, bytes + done, count - done);
-        if (n > 0) {
-            done += static_cast<size_t>(n);
-        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            return;
-        } else {
-            pollfd p{master_, POLLOUT, 0};
-            ::poll(&p, 1, 50);
-        }
-    }
+    recsim::WriteAll(pty_.Master(), bytes, count, [this] { return pty_.Running(); });
 }
 
 } // namespace modemsim

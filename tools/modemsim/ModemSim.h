@@ -18,14 +18,14 @@
 // CARRIER; command mode), silence for the next command, 100 bytes without a line end as the
 // answer to the next command. The log holds command lines, dial modes, hang-ups and frames.
 
-#include <atomic>
+#include "tools/recsim/PtyLine.h"
+
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace modemsim {
@@ -52,7 +52,7 @@ public:
     ModemSim& operator=(const ModemSim&) = delete;
 
     // The device the system opens as its port.
-    const std::string& SlavePath() const { return slavePath_; }
+    const std::string& SlavePath() const { return pty_.SlavePath(); }
 
     void Start();
     void Stop();
@@ -94,13 +94,8 @@ private:
 
     using Clock = std::chrono::steady_clock;
 
-    int master_ = -1;
-    int slaveKeep_ = -1;
+    recsim::PtyLine pty_;
     int recorder_ = -1;
-    int stopPipe_[2] = {-1, -1};
-    std::string slavePath_;
-    std::thread thread_;
-    std::atomic<bool> running_{false};
 
     mutable std::mutex mutex_;
     Mode mode_ = Mode::Command;

@@ -3,13 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <fcntl.h>
 #include <optional>
 #include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <stdexcept>
-#include <termios.h>
 #include <unistd.h>
 #include <utility>
 
@@ -32,46 +27,18 @@ uint8_t Sum8(const uint8_t* bytes, size_t count) {
     return sum;
 }
 
-namespace {
-void MakeRaw(int fd) {
-    termios t{};
-    if (::tcgetattr(fd, &t) != 0) return;
-    ::cfmakeraw(&t);
-    ::tcsetattr(fd, TCSANOW, &t);
-}
-} // namespace
-
-RecorderSim::RecorderSim() {
-    int slave = -1;
-    char name[256] = {};
-    if (::openpty(&master_, &slave, name, nullptr, nullptr) != 0) {
-        throw std::runtime_error("no pseudo-terminal");
-    }
-    MakeRaw(master_);
-    MakeRaw(slave);
-    slaveKeep_ = slave;
-    slavePath_ = name;
-    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
-    if (::pipe(stopPipe_) != 0) throw std::runtime_error("no pipe");
-}
+RecorderSim::RecorderSim() = default;
 
 RecorderSim::~RecorderSim() {
     Stop();
-    for (int fd : {master_, slaveKeep_, stopPipe_[0], stopPipe_[1]}) {
-        if (fd >= 0) ::close(fd);
-    }
 }
 
 void RecorderSim::Start() {
-    if (running_.exchange(true)) return;
-    thread_ = std::thread([this] { Run(); });
+    pty_.Start([this] { Run(); });
 }
 
 void RecorderSim::Stop() {
-    if (!running_.exchange(false)) return;
-    const char c = 0;
-    [[maybe_unused]] ssize_t n = ::write(stopPipe_[1], &c, 1);
-    thread_.join();
+    pty_.Stop();
 }
 
 void RecorderSim::SetNode(int node) {
@@ -214,10 +181,10 @@ RecorderSim::Clock::duration RecorderSim::ByteTime() const {
 }
 
 bool RecorderSim::WaitUntil(Clock::time_point until) {
-    pollfd p{stopPipe_[0], POLLIN, 0};
+    pollfd p{pty_.StopFd(), POLLIN, 0};
     for (;;) {
         const auto left = until - Clock::now();
-        if (left <= Clock::duration::zero()) return running_;
+        if (left <= Clock::duration::zero()) return pty_.Running();
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
         timespec ts{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
         const int r = ::ppoll(&p, 1, &ts, nullptr);
@@ -234,13 +201,13 @@ bool RecorderSim::DropInputUntil(Clock::time_point until) {
     for (;;) {
         uint8_t buf[512];
         ssize_t n;
-        while ((n = ::read(master_, buf, sizeof buf)) > 0) {
+        while ((n = ::read(pty_.Master(), buf, sizeof buf)) > 0) {
             std::lock_guard lock(mutex_);
             counts_.bytesIn += static_cast<uint64_t>(n);
         }
         const auto left = until - Clock::now();
-        if (left <= Clock::duration::zero()) return running_;
-        pollfd fds[2] = {{master_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+        if (left <= Clock::duration::zero()) return pty_.Running();
+        pollfd fds[2] = {{pty_.Master(), POLLIN, 0}, {pty_.StopFd(), POLLIN, 0}};
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
         timespec ts{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
         const int r = ::ppoll(fds, 2, &ts, nullptr);
@@ -262,14 +229,14 @@ void RecorderSim::Run() {
     std::vector<Clock::time_point> arrival; // of each pending byte
     Clock::time_point lineFree{};           // the end of the last request taken
     auto lastByte = Clock::now();
-    while (running_) {
-        pollfd fds[2] = {{master_, POLLIN, 0}, {stopPipe_[0], POLLIN, 0}};
+    while (pty_.Running()) {
+        pollfd fds[2] = {{pty_.Master(), POLLIN, 0}, {pty_.StopFd(), POLLIN, 0}};
         const int r = ::poll(fds, 2, 50);
         if (r < 0 && errno != EINTR) break;
         if (fds[1].revents) break;
         if (r > 0 && (fds[0].revents & POLLIN)) {
             uint8_t buf[512];
-            const ssize_t n = ::read(master_, buf, sizeof buf);
+            const ssize_t n = ::read(pty_.Master(), buf, sizeof buf);
             if (n > 0) {
                 lastByte = Clock::now();
                 pending.insert(pending.end(), buf, buf + n);
@@ -490,7 +457,7 @@ void RecorderSim::Send(const Plan& plan, Clock::time_point taken) {
     const std::vector<uint8_t>& bytes = plan.bytes;
     bool pausePending = plan.pauseMs > 0;
     size_t i = 0;
-    while (running_) {
+    while (pty_.Running()) {
         if (pausePending && i == plan.pauseAt) {
             pausePending = false;
             if (!Wait(plan.pauseMs)) return;
@@ -516,20 +483,12 @@ void RecorderSim::Send(const Plan& plan, Clock::time_point taken) {
 }
 
 void RecorderSim::WriteAll(const uint8_t* bytes, size_t count) {
-    size_t done = 0;
-    while (done < count && running_) {
-        const ssize_t n = ::write(master_, bytes + done, count - done);
-        if (n > 0) {
-            done += size_t(n);
+    recsim::WriteAll(
+        pty_.Master(), bytes, count, [this] { return pty_.Running(); },
+        [this](size_t n) {
             std::lock_guard lock(mutex_);
             counts_.bytesOut += static_cast<uint64_t>(n);
-        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-            return;
-        } else {
-            pollfd p{master_, POLLOUT, 0};
-            ::poll(&p, 1, 50);
-        }
-    }
+        });
 }
 
 } // namespace recsim

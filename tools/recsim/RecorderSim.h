@@ -25,15 +25,14 @@
 // is told to go on.
 
 #include "tools/recsim/DeviceModel.h"
+#include "tools/recsim/PtyLine.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace recsim {
@@ -66,7 +65,7 @@ public:
     RecorderSim& operator=(const RecorderSim&) = delete;
 
     // The slave device the system opens as its port.
-    const std::string& SlavePath() const { return slavePath_; }
+    const std::string& SlavePath() const { return pty_.SlavePath(); }
 
     void Start();
     void Stop();
@@ -159,12 +158,7 @@ private:
     // The next number of the noise generator.
     uint32_t NextNoise();
 
-    int master_ = -1;
-    int slaveKeep_ = -1; // keeps the slave side alive between the system's opens
-    int stopPipe_[2] = {-1, -1};
-    std::string slavePath_;
-    std::thread thread_;
-    std::atomic<bool> running_{false};
+    PtyLine pty_;
 
     mutable std::mutex mutex_;
     int node_ = -1;
