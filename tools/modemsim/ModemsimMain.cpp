@@ -12,8 +12,8 @@
 
 #include "tools/modemsim/ModemSim.h"
 #include "tools/recsim/RecorderSim.h"
+#include "tools/recsim/SimProgram.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -52,15 +52,10 @@ bool AddScript(modemsim::ModemSim& modem, const std::string& spec) {
 } // namespace
 
 int main(int argc, char** argv) {
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGINT);
-    sigaddset(&stop, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    const sigset_t stop = recsim::BlockStopSignals();
     try {
         recsim::RecorderSim recorder;
-        // Object number 0x1234, type word 5, device type 48, firmware 0x0107, further word 2.
-        recorder.SetIdentification({0x34, 0x12, 0x05, 0x00, 0x30, 0x00, 0x07, 0x01, 0x02, 0x00});
+        recorder.SetIdentification(recsim::kProgramIdentification);
         modemsim::ModemSim modem(recorder.SlavePath());
         for (int i = 1; i < argc; i += 2) {
             const std::string arg = argv[i];
@@ -81,10 +76,7 @@ int main(int argc, char** argv) {
         }
         recorder.Start();
         modem.Start();
-        std::printf("%s\n", modem.SlavePath().c_str());
-        std::fflush(stdout);
-        int signal = 0;
-        sigwait(&stop, &signal);
+        recsim::ServeUntilStopped(modem.SlavePath(), stop);
         modem.Stop();
         recorder.Stop();
     } catch (const std::exception& e) {

@@ -15,9 +15,9 @@
 
 #include "tools/recsim/KvtMonth.h"
 #include "tools/recsim/RecorderSim.h"
+#include "tools/recsim/SimProgram.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -68,15 +68,10 @@ int Usage() {
 
 int main(int argc, char** argv) {
     // The signals are taken by sigwait below, also while the serving thread runs.
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGINT);
-    sigaddset(&stop, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    const sigset_t stop = recsim::BlockStopSignals();
     try {
         recsim::RecorderSim sim;
-        // Object number 0x1234, type word 5, device type 48, firmware 0x0107, further word 2.
-        sim.SetIdentification({0x34, 0x12, 0x05, 0x00, 0x30, 0x00, 0x07, 0x01, 0x02, 0x00});
+        sim.SetIdentification(recsim::kProgramIdentification);
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i];
             const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -109,10 +104,7 @@ int main(int argc, char** argv) {
             }
         }
         sim.Start();
-        std::printf("%s\n", sim.SlavePath().c_str());
-        std::fflush(stdout);
-        int signal = 0;
-        sigwait(&stop, &signal);
+        recsim::ServeUntilStopped(sim.SlavePath(), stop);
         sim.Stop();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "recsim: %s\n", e.what());
