@@ -3,9 +3,8 @@
 // pastes between another program's appends lose nothing; a rename ended at any of its changing
 // calls leaves the old name or the new one and a sound file.
 
-#include "framework/core/MessageService.h"
 #include "kernel/records/MngFolders.h"
-#include "kernel/records/tests/ZuviWindowSupport.h"
+#include "kernel/records/tests/ZuviSharedFileSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,48 +19,14 @@ using namespace zuvitest;
 
 constexpr size_t kName2At = 172, kName2Size = 64;
 
-// Every message answered with its default button: another program's changes make the document
-// tell the user an unknown number of times.
-class AnsweringMessages final : public fw::IMessageService {
-public:
-    AnsweringMessages() : previous_(fw::SetMessageService(this)) {}
-    ~AnsweringMessages() override { fw::SetMessageService(previous_); }
-    int Show(const CString&, const CString&, unsigned style) override {
-        return fw::LayoutOfMessageBox(style).defaultButton;
-    }
-    void Beep(unsigned) override {}
-
-private:
-    fw::IMessageService* previous_;
-};
-
 std::string Name2(const Bytes& file) {
     const char* name = reinterpret_cast<const char*>(file.data() + kName2At);
     return std::string(name, strnlen(name, kName2Size));
 }
 
-class MngProcesses : public ZuviWindowTest {
+class MngProcesses : public ZuviSharedFileTest {
 protected:
-    // "base": 0 Devices, 1 Dev, 2 Records, 3 A, 4 B; the copied records C and D of another object.
-    void SetUp() override {
-        ZuviWindowTest::SetUp();
-        CZuviDoc& base = NewObject("base");
-        ASSERT_EQ(AppendDevice(base, "Dev", "settings"), 1);
-        ASSERT_EQ(Append(base, "A", 1000, 24), 1);
-        ASSERT_EQ(Append(base, "B", 2000, 24), 1);
-        CZuviDoc& src = NewObject("src");
-        ASSERT_EQ(Append(src, "C", 3000, 30, 3), 1);
-        ASSERT_EQ(Append(src, "D", 4000, 30, 4), 1);
-        Select(src, {"C", "D"});
-        const auto clip = src.SelectedToMem();
-        ASSERT_TRUE(clip.has_value());
-        clip_ = *clip;
-        docs_.clear();
-        base_ = ReadBytes(Path("base"));
-    }
     std::string Folder() const { return dir_.Path(); }
-    Bytes base_;
-    Bytes clip_;
 };
 
 TEST_F(MngProcesses, RenameAndDeleteGiveUpOnAnotherWritersLockAndChangeNothing) {

@@ -3,12 +3,11 @@
 // as after; a paste or a delete meets another program's lock, waits and gives up leaving the file
 // as it is; pastes between another program's appends lose nothing.
 
-#include "framework/core/MessageService.h"
 #include "framework/testsupport/ScriptedMessages.h"
 #include "kernel/base/PhTime.h"
 #include "kernel/records/ObjectMenu.h"
 #include "kernel/records/tests/OldObjectSupport.h"
-#include "kernel/records/tests/ZuviWindowSupport.h"
+#include "kernel/records/tests/ZuviSharedFileSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,46 +15,15 @@ namespace {
 
 using namespace zuvitest;
 
-// Every message answered with its default button, counted: another program's changes make the
-// document tell the user an unknown number of times.
-class AnsweringMessages final : public fw::IMessageService {
-public:
-    AnsweringMessages() : previous_(fw::SetMessageService(this)) {}
-    ~AnsweringMessages() override { fw::SetMessageService(previous_); }
-    int Show(const CString&, const CString&, unsigned style) override {
-        ++count;
-        return fw::LayoutOfMessageBox(style).defaultButton;
-    }
-    void Beep(unsigned) override {}
-    int count = 0;
-
-private:
-    fw::IMessageService* previous_;
-};
-
-class ZuviEditProcesses : public ZuviWindowTest {
+// The records to paste also in the file "clip.bin", for the helper.
+class ZuviEditProcesses : public ZuviSharedFileTest {
 protected:
-    // "base": 0 Devices, 1 Dev, 2 Records, 3 A, 4 B; "clip": records C and D of another object.
     void SetUp() override {
-        ZuviWindowTest::SetUp();
+        ZuviSharedFileTest::SetUp();
+        if (HasFatalFailure()) return;
         fw::RegisterClasses({RUNTIME_CLASS(CPhTime)}); // the old objects' trailing object
-        CZuviDoc& base = NewObject("base");
-        ASSERT_EQ(AppendDevice(base, "Dev", "settings"), 1);
-        ASSERT_EQ(Append(base, "A", 1000, 24), 1);
-        ASSERT_EQ(Append(base, "B", 2000, 24), 1);
-        CZuviDoc& src = NewObject("src");
-        ASSERT_EQ(Append(src, "C", 3000, 30, 3), 1);
-        ASSERT_EQ(Append(src, "D", 4000, 30, 4), 1);
-        Select(src, {"C", "D"});
-        const auto clip = src.SelectedToMem();
-        ASSERT_TRUE(clip.has_value());
-        clip_ = *clip;
         WriteBytes(dir_.File("clip.bin"), clip_);
-        docs_.clear();
-        base_ = ReadBytes(Path("base"));
     }
-    Bytes base_;
-    Bytes clip_;
 };
 
 TEST_F(ZuviEditProcesses, APasteEndedAtAnyOfItsChangesLeavesTheFileBeforeOrAfter) {
