@@ -97,7 +97,7 @@ std::span<const fw::StringResource> PhHistogramStrings() {
 namespace ph {
 
 HistoClasses::HistoClasses(float x0, float step, uint32_t n)
-    : m_x0(x0), m_step(step), m_perStep(1.0 / static_cast<double>(step)), m_n(n), m_bounds(n),
+    : m_x0(x0), m_perStep(1.0 / static_cast<double>(step)), m_n(n), m_bounds(n),
       m_counts(size_t{n} + 1, 0) {
     // The same float accumulation as walking the boundaries one class at a time.
     float b = x0;

@@ -57,7 +57,6 @@ public:
 
 private:
     float m_x0;
-    float m_step;
     double m_perStep; // 1 / step: the guess multiplies instead of dividing
     uint32_t m_n;
     std::vector<float> m_bounds;
