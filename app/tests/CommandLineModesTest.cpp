@@ -16,6 +16,7 @@
 #include "kernel/records/NnPol.h"
 #include "kernel/records/TraseDoc.h"
 #include "kernel/records/ZuviDoc.h"
+#include "kernel/records/tests/KorvuTestSupport.h"
 #include "tools/objtest/MemoryRecorder.h"
 #include "tools/objtest/RecorderImage.h"
 #include "tools/objtest/TestDevice.h"
@@ -27,7 +28,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -281,10 +281,9 @@ TEST_F(CommandLineModes, OddAndOdnFindTheirObjectInTheRegisterAndMakeItsFileOnce
         station.wType = 75;
         std::strcpy(station.szName1, "Station");
         std::strcpy(station.szObjNumber, "ABC");
-        std::array<uint8_t, reg::kDtsPolSize> bytes{};
-        reg::EncodeDtsPol(station, bytes);
-        std::ofstream(m_files.File("DTS.DAT"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        std::array<uint8_t, reg::kDtsPolSize> dts{};
+        reg::EncodeDtsPol(station, dts);
+        korvutest::WriteFile(m_files.File("DTS.DAT"), korvutest::Bytes(dts.begin(), dts.end()));
         NNPOL network;
         network.lGlobalId = 600;
         network.wNumber = 3;
@@ -292,8 +291,7 @@ TEST_F(CommandLineModes, OddAndOdnFindTheirObjectInTheRegisterAndMakeItsFileOnce
         std::strcpy(network.szObjNumber, "NNX");
         std::array<uint8_t, reg::kNnPolSize> nn{};
         reg::EncodeNnPol(network, nn);
-        std::ofstream(m_files.File("NN.DAT"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(nn.data()), nn.size());
+        korvutest::WriteFile(m_files.File("NN.DAT"), korvutest::Bytes(nn.begin(), nn.end()));
     }
     const auto exists = [this](const char* name) {
         struct stat st {};
