@@ -67,10 +67,9 @@ private:
     fw::IMessageService* previous_;
 };
 
-// The kernel and the KVT library started once and the simulator's KVT recorder on a
-// pseudo-terminal, for the run. The settings and the application with the KVT template are made
-// for each benchmark of this file (KvtApp): other benchmarks replace the settings and make
-// applications of their own, and there is one application at a time.
+// The simulator's KVT recorder on a pseudo-terminal, for the run. The settings, the application
+// and the libraries are made for each benchmark of this file (KvtApp): other benchmarks replace
+// the settings, make applications of their own (one at a time) and start and end the libraries.
 class KvtWorld {
 public:
     static KvtWorld& Get() {
@@ -143,11 +142,6 @@ public:
 
 private:
     KvtWorld() {
-        for (fw::RegRoot root : {fw::RegRoot::CurrentUser, fw::RegRoot::LocalMachine})
-            fw::RegistryStore::Replace(root, fw::RegistryStore::MakeInMemory(root));
-        KexbaseStart();
-        LoadKvtLib();
-        kvt::SetRecvDialogRunner([](KvtRecvFields&) { return true; });
         sim.SetIdentification(hwtest::IdentificationAnswer(DEVTYPE_KVT, recsim::kKvtMonthSerial,
                                                            recsim::kKvtMonthType,
                                                            recsim::kKvtMonthFirmware));
@@ -156,19 +150,30 @@ private:
     }
 };
 
-// Settings of their own with the KVT device type's and the simulator's port on COM1, and the
-// application with the KVT template, for one benchmark.
+// For one benchmark, as the program binds them: settings of their own, the application with the
+// KVT template, the kernel and the KVT library started (and ended with the benchmark: the
+// program's benchmarks start and end them too), the KVT device type's settings and the
+// simulator's port on COM1.
 class KvtApp {
 public:
     explicit KvtApp(const KvtWorld& world) {
         for (fw::RegRoot root : {fw::RegRoot::CurrentUser, fw::RegRoot::LocalMachine})
             fw::RegistryStore::Replace(root, fw::RegistryStore::MakeInMemory(root));
+        KexbaseStart();
+        LoadKvtLib();
+        kvt::SetRecvDialogRunner([](KvtRecvFields&) { return true; });
         GetKvtDevice()->InitDevice();
         PhWriteProfileString("Communication\\Ports", "COM1", world.sim.SlavePath().c_str());
         app_.AddDocTemplate(new CKexalDocTemplate(IDR_KVT_RECORD, RUNTIME_CLASS(CKvtDoc),
                                                   RUNTIME_CLASS(CPresFrame),
                                                   RUNTIME_CLASS(CTimeTradaView), DEVTYPE_KVT));
     }
+    ~KvtApp() {
+        EndKvtLib();
+        KexbaseEnd();
+    }
+    KvtApp(const KvtApp&) = delete;
+    KvtApp& operator=(const KvtApp&) = delete;
 
 private:
     CWinApp app_{"KvtReceptionBench"};
