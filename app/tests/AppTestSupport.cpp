@@ -1,9 +1,9 @@
 #include "AppTestSupport.h"
 
 #include "framework/core/Path.h"
-#include "framework/gui/CmdUI.h"
 #include "framework/gui/View.h"
 #include "framework/gui/Wnd.h"
+#include "framework/tests/CmdUIProbe.h"
 #include "kernel/records/KexalDoc.h"
 #include "kernel/records/MngFolders.h"
 #include "kernel/records/PfObjectMng.h"
@@ -37,19 +37,6 @@ void EndTestTypes() {
     g_types.clear();
 }
 constexpr BoundLibrary kTestLibrary[] = {{LoadTestTypes, EndTestTypes}};
-
-// Reports whether a command is enabled (a menu item's update pass).
-class CEnabledProbe final : public CCmdUI {
-public:
-    void Enable(BOOL bOn) override {
-        enabled = bOn != FALSE;
-        m_bEnableChanged = TRUE;
-    }
-    void SetCheck(int nCheck) override { checked = nCheck != 0; }
-    void SetText(const char*) override {}
-    bool enabled = false;
-    bool checked = false;
-};
 
 } // namespace
 
@@ -148,7 +135,7 @@ BOOL ProgramCase::Command(UINT id) {
 bool ProgramCase::IsEnabled(UINT id) {
     CMainFrame* main = Main();
     if (!main) return false;
-    CEnabledProbe probe;
+    fw::test::CmdUIProbe probe;
     probe.m_nID = id;
     probe.DoUpdate(main, TRUE);
     return probe.enabled;
@@ -157,10 +144,10 @@ bool ProgramCase::IsEnabled(UINT id) {
 bool ProgramCase::IsChecked(UINT id) {
     CMainFrame* main = Main();
     if (!main) return false;
-    CEnabledProbe probe;
+    fw::test::CmdUIProbe probe;
     probe.m_nID = id;
     probe.DoUpdate(main, TRUE);
-    return probe.checked;
+    return probe.checked > 0;
 }
 
 void ProgramCase::Settle() {

@@ -181,7 +181,7 @@ protected:
     }
     BOOL Send(UINT id) { return host_->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); }
     bool Enabled(UINT id) {
-        ProbeCmdUI ui;
+        fw::test::CmdUIProbe ui;
         ui.m_nID = id;
         ui.DoUpdate(host_, TRUE);
         return ui.enabled;

@@ -1,9 +1,9 @@
 #include "kernel/records/tests/RecordTestSupport.h"
 
 #include "framework/core/Archive.h"
-#include "framework/gui/CmdUI.h"
 #include "framework/gui/FrameWnd.h"
 #include "framework/gui/View.h"
+#include "framework/tests/CmdUIProbe.h"
 #include "kernel/analysis/FourierGraph.h"
 #include "kernel/analysis/PhFourier.h"
 #include "kernel/analysis/PhHistogram.h"
@@ -274,19 +274,8 @@ BOOL RecordProgram::Command(UINT id) {
     return m_main->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
 }
 
-namespace {
-class ProbeCmdUI final : public CCmdUI {
-public:
-    void Enable(BOOL on) override {
-        enabled = on != FALSE;
-        m_bEnableChanged = TRUE;
-    }
-    bool enabled = true;
-};
-} // namespace
-
 bool RecordProgram::IsEnabled(UINT id) {
-    ProbeCmdUI ui;
+    fw::test::CmdUIProbe ui;
     ui.m_nID = id;
     ui.DoUpdate(m_main, TRUE);
     return ui.enabled;

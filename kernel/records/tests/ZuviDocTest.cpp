@@ -1,9 +1,9 @@
 #include "kernel/records/ZuviDoc.h"
 
 #include "framework/core/Archive.h"
-#include "framework/gui/CmdUI.h"
 #include "framework/gui/Dialog.h"
 #include "framework/gui/StdIds.h"
+#include "framework/tests/CmdUIProbe.h"
 #include "framework/tests/DialogTestKit.h"
 #include "framework/testsupport/ScriptedMessages.h"
 #include "kernel/base/PhProfile.h"
@@ -625,20 +625,11 @@ TEST_F(ZuviDocTest, TreeStepsFollowTheEntryList) {
 
 // ---- commands ---------------------------------------------------------------------------------
 
-class EnableSeen : public CCmdUI {
-public:
-    void Enable(BOOL bOn) override {
-        enabled = bOn;
-        m_bEnableChanged = TRUE;
-    }
-    BOOL enabled = TRUE;
-};
-
 TEST_F(ZuviDocTest, SaveIsDisabledAndSentAnywayTouchesNothing) {
     CZuviDoc& doc = NewObject();
     const Bytes before = ReadBytes(Path());
     for (UINT id : {ID_FILE_SAVE, ID_FILE_SAVE_AS}) {
-        EnableSeen ui;
+        fw::test::CmdUIProbe ui;
         ui.m_nID = id;
         ui.DoUpdate(&doc, TRUE);
         EXPECT_FALSE(ui.enabled) << id;

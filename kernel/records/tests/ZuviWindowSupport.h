@@ -4,8 +4,8 @@
 // files opened in their windows, commands sent through the main frame as its menus send them
 // and the update pass that enables and checks them.
 
-#include "framework/gui/CmdUI.h"
 #include "framework/gui/Menu.h"
+#include "framework/tests/CmdUIProbe.h"
 #include "framework/tests/DialogTestKit.h"
 #include "kernel/export/PhReportDoc.h"
 #include "kernel/records/KexalDocTemplate.h"
@@ -24,18 +24,6 @@
 #include <QDeadlineTimer>
 
 namespace zuvitest {
-
-// An update pass item that keeps what the handler said.
-class ProbeCmdUI final : public CCmdUI {
-public:
-    void Enable(BOOL on) override {
-        enabled = on != FALSE;
-        m_bEnableChanged = TRUE;
-    }
-    void SetCheck(int check) override { checked = check; }
-    bool enabled = true;
-    int checked = -1; // not set
-};
 
 class ZuviWindowTest : public ZuviTest {
 protected:
@@ -87,16 +75,16 @@ protected:
     BOOL Command(UINT id) { return app_->m_pMainWnd->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); }
     // The update pass of a command through the main frame: whether it is enabled, and checked.
     bool IsEnabled(UINT id) {
-        ProbeCmdUI ui;
+        fw::test::CmdUIProbe ui;
         Probe(ui, id);
         return ui.enabled;
     }
     int CheckOf(UINT id) {
-        ProbeCmdUI ui;
+        fw::test::CmdUIProbe ui;
         Probe(ui, id);
         return ui.checked;
     }
-    void Probe(ProbeCmdUI& ui, UINT id) {
+    void Probe(fw::test::CmdUIProbe& ui, UINT id) {
         ui.m_nID = id;
         ui.DoUpdate(app_->m_pMainWnd, TRUE);
     }

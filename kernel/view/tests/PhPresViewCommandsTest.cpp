@@ -5,18 +5,18 @@
 
 #include "framework/core/RecordingDC.h"
 #include "framework/core/Resources.h"
-#include "framework/gui/CmdUI.h"
 #include "framework/gui/Menu.h"
 #include "framework/gui/MenuResources.h"
+#include "framework/tests/CmdUIProbe.h"
 #include "framework/tests/DialogTestKit.h"
 #include "framework/testsupport/MemorySettings.h"
 #include "framework/testsupport/ScriptedDialogs.h"
 #include "framework/testsupport/ScriptedMessages.h"
 #include "framework/testsupport/TempDir.h"
+#include "kernel/base/DbFile.h"
 #include "kernel/base/PhHelpers.h"
 #include "kernel/dialogs/PhCmtsDlg.h"
 #include "kernel/dialogs/PhPanelSelDlg.h"
-#include "kernel/base/DbFile.h"
 #include "kernel/export/PhTableExport.h"
 
 #include <gtest/gtest.h>
@@ -132,20 +132,6 @@ TEST(PhPresViewZoom, IntervalNeverWrapsBelowPositionZero) {
     EXPECT_FALSE(ph::IntervalSpan(s, 0, 0, 0, 1));
 }
 
-// Records what the update handler did to an item.
-class TestCmdUI final : public CCmdUI {
-public:
-    void Enable(BOOL on) override {
-        enabled = on != FALSE;
-        m_bEnableChanged = TRUE;
-    }
-    void SetCheck(int check) override { checked = check; }
-    void SetText(const char* text) override { this->text = text; }
-    bool enabled = true;
-    int checked = -1;
-    std::string text;
-};
-
 class PhPresViewCommands : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -168,8 +154,8 @@ protected:
     void TearDown() override { fw::SetPopupChooser(nullptr); }
 
     void Command(UINT id) { EXPECT_TRUE(view.OnCmdMsg(id, CN_COMMAND, nullptr, nullptr)) << id; }
-    TestCmdUI& Update(UINT id) {
-        ui = std::make_unique<TestCmdUI>();
+    fw::test::CmdUIProbe& Update(UINT id) {
+        ui = std::make_unique<fw::test::CmdUIProbe>();
         ui->m_nID = id;
         ui->DoUpdate(&view, TRUE);
         return *ui;
@@ -179,7 +165,7 @@ protected:
     CPhPresentation pres;
     phtest::TestPresView view{&pres};
     fw::RecordingDC dc;
-    std::unique_ptr<TestCmdUI> ui;
+    std::unique_ptr<fw::test::CmdUIProbe> ui;
 };
 
 TEST_F(PhPresViewCommands, CursorCommandsAndTheirStates) {

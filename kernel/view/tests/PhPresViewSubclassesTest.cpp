@@ -4,7 +4,7 @@
 #include "kernel/view/tests/PhPresViewTestSupport.h"
 
 #include "framework/core/RecordingDC.h"
-#include "framework/gui/CmdUI.h"
+#include "framework/tests/CmdUIProbe.h"
 #include "kernel/view/PhSigPresView.h"
 #include "kernel/view/PhTimePresView.h"
 #include "kernel/view/PhValuePresView.h"
@@ -16,15 +16,6 @@
 namespace {
 
 using ph::PosSpan;
-
-class CutCmdUI final : public CCmdUI {
-public:
-    void Enable(BOOL on) override {
-        enabled = on != FALSE;
-        m_bEnableChanged = TRUE;
-    }
-    bool enabled = true;
-};
 
 class TimeView final : public CPhTimePresView {
 public:
@@ -71,7 +62,7 @@ protected:
         view->LayOutOn(dc, 800, 600);
     }
     bool Enabled(UINT id) {
-        CutCmdUI ui;
+        fw::test::CmdUIProbe ui;
         ui.m_nID = id;
         ui.DoUpdate(view.get(), TRUE);
         return ui.enabled;
