@@ -36,6 +36,38 @@ namespace {
 
 using apptest::ProgramCase;
 
+// Looks at the program that main runs every 5 ms: notes whether its main window shows, hands
+// the modal window that is up to `onModal`, and with none up past 20 s fails the test and closes
+// the main window.
+class ModeWatch {
+public:
+    explicit ModeWatch(std::function<void(QDialog&)> onModal)
+        : m_onModal(std::move(onModal)),
+          m_deadline(std::chrono::steady_clock::now() + std::chrono::seconds(20)) {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Look(); });
+        m_timer.start();
+    }
+    bool Shown() const { return m_shown; }
+
+private:
+    void Look() {
+        if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd && main->m_hWnd->isVisible())
+            m_shown = true;
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            m_onModal(*modal);
+        } else if (std::chrono::steady_clock::now() > m_deadline) {
+            ADD_FAILURE() << "the mode did not end in time";
+            if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_CLOSE);
+        }
+    }
+
+    std::function<void(QDialog&)> m_onModal;
+    std::chrono::steady_clock::time_point m_deadline;
+    QTimer m_timer;
+    bool m_shown = false;
+};
+
 constexpr const char* kGlobals = "Software\\JVQ Systems\\Kexal32\\Globals";
 
 class CommandLineModes : public ProgramCase {
@@ -43,24 +75,12 @@ protected:
     // The program as main runs it; every modal window that comes up goes to `onModal` (which
     // closes it). The exit code; the main window must never show.
     int RunMode(std::vector<CString> arguments, const std::function<void(QDialog&)>& onModal) {
-        bool shown = false;
-        QTimer watch;
-        watch.setInterval(5);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd && main->m_hWnd->isVisible())
-                shown = true;
-            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                onModal(*modal);
-                if (modal->isVisible()) modal->reject();
-            } else if (std::chrono::steady_clock::now() > deadline) {
-                ADD_FAILURE() << "the mode did not end in time";
-                if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_CLOSE);
-            }
+        const ModeWatch watch([&](QDialog& modal) {
+            onModal(modal);
+            if (modal.isVisible()) modal.reject();
         });
-        watch.start();
         const int code = Run(std::move(arguments), [] {});
-        EXPECT_FALSE(shown);
+        EXPECT_FALSE(watch.Shown());
         return code;
     }
 
@@ -132,32 +152,20 @@ protected:
                       const std::function<void()>& beforeButton = {}) {
         int dialogs = 0;
         const auto run = [&] {
-            bool shown = false;
-            QTimer watch;
-            watch.setInterval(5);
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            QObject::connect(&watch, &QTimer::timeout, [&] {
-                if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd && main->m_hWnd->isVisible())
-                    shown = true;
-                if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                    if (!modal->isVisible() || dialogs > 0) return;
-                    ++dialogs;
-                    if (caption) *caption = modal->windowTitle().toStdString();
-                    if (beforeButton) beforeButton();
-                    fw::test::Click(*CWnd::FromHandle(modal), button);
-                } else if (std::chrono::steady_clock::now() > deadline) {
-                    ADD_FAILURE() << "the mode did not end in time";
-                    if (CWnd* main = AfxGetMainWnd()) main->SendMessage(WM_CLOSE);
-                }
+            const ModeWatch watch([&](QDialog& modal) {
+                if (!modal.isVisible() || dialogs > 0) return;
+                ++dialogs;
+                if (caption) *caption = modal.windowTitle().toStdString();
+                if (beforeButton) beforeButton();
+                fw::test::Click(*CWnd::FromHandle(&modal), button);
             });
-            watch.start();
             auto app = std::make_unique<CKexal32App>();
             app->m_arguments = std::move(arguments);
             LibraryBinding binding(kModeLibrary);
             const int code = app->Run();
             app.reset();
             binding.Unbind();
-            EXPECT_FALSE(shown);
+            EXPECT_FALSE(watch.Shown());
             return code;
         };
         const int code = run();
