@@ -49,10 +49,8 @@ class ZuviCrash : public ZuviTest, public ::testing::WithParamInterface<Operatio
 protected:
     void SetUp() override {
         ZuviTest::SetUp();
-        CZuviDoc& doc = NewObject("base");
-        ASSERT_EQ(AppendDevice(doc, "Dev", "settings"), 1);
-        ASSERT_EQ(Append(doc, "A", 1000, 24), 1);
-        ASSERT_EQ(Append(doc, "B", 2000, 24), 1);
+        NewBase();
+        if (HasFatalFailure()) return;
         docs_.clear();
         base_ = ReadBytes(Path("base"));
     }

@@ -30,10 +30,8 @@ protected:
     // and D of the object "src" as a copy takes them. No document stays open.
     void SetUp() override {
         ZuviWindowTest::SetUp();
-        CZuviDoc& base = NewObject("base");
-        ASSERT_EQ(AppendDevice(base, "Dev", "settings"), 1);
-        ASSERT_EQ(Append(base, "A", 1000, 24), 1);
-        ASSERT_EQ(Append(base, "B", 2000, 24), 1);
+        NewBase();
+        if (HasFatalFailure()) return;
         CZuviDoc& src = NewObject("src");
         ASSERT_EQ(Append(src, "C", 3000, 30, 3), 1);
         ASSERT_EQ(Append(src, "D", 4000, 30, 4), 1);

@@ -150,6 +150,13 @@ protected:
     static int AppendDevice(CZuviDoc& doc, const char* name, const char* deviceName) {
         return testdev::StoreNew(doc, testdev::NewDevice(name, deviceName));
     }
+    // The object "base" written: 0 Devices, 1 Dev, 2 Records, 3 A, 4 B.
+    void NewBase() {
+        CZuviDoc& base = NewObject("base");
+        ASSERT_EQ(AppendDevice(base, "Dev", "settings"), 1);
+        ASSERT_EQ(Append(base, "A", 1000, 24), 1);
+        ASSERT_EQ(Append(base, "B", 2000, 24), 1);
+    }
     static int Find(const CZuviDoc& doc, const char* name) {
         for (int i = 0; i < doc.GetEmeCount(); ++i)
             if (std::strcmp(doc.GetEme(i)->GetName(), name) == 0) return i;
