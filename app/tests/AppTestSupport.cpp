@@ -48,6 +48,16 @@ CTestDeviceType::CTestDeviceType(int32_t number, const CRuntimeClass* page, bool
     m_pSettingsPageClass = page;
 }
 
+int RunProgram(std::vector<CString> arguments, std::span<const BoundLibrary> libraries) {
+    auto app = std::make_unique<CKexal32App>();
+    app->m_arguments = std::move(arguments);
+    LibraryBinding binding(libraries);
+    const int code = app->Run();
+    app.reset();
+    binding.Unbind();
+    return code;
+}
+
 void WriteFolderList(const std::string& dirsLog, const std::string& root) {
     std::filesystem::create_directories(std::filesystem::path(dirsLog).parent_path());
     mng::Folders folders(CString::FromUtf8(dirsLog));
@@ -111,13 +121,7 @@ int ProgramCase::Run(std::vector<CString> arguments, const std::function<void()>
         if (CWnd* still = AfxGetMainWnd()) still->SendMessage(WM_CLOSE);
     });
     watch.start();
-    auto app = std::make_unique<CKexal32App>();
-    app->m_arguments = std::move(arguments);
-    LibraryBinding binding(kTestLibrary);
-    const int code = app->Run();
-    app.reset();
-    binding.Unbind();
-    return code;
+    return RunProgram(std::move(arguments), kTestLibrary);
 }
 
 CMainFrame* ProgramCase::Main() const {

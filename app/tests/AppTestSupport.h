@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ public:
     void SaveDevice() override { ++saved; }
     int saved = 0;
 };
+
+// The application's start, loop and end with these arguments and these libraries bound, as main
+// runs them; the exit code.
+int RunProgram(std::vector<CString> arguments, std::span<const BoundLibrary> libraries);
 
 // A folder list for the object manager at `dirsLog`: the one folder `root`, so that a start finds
 // a list and asks nothing.

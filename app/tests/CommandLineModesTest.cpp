@@ -159,12 +159,7 @@ protected:
                 if (beforeButton) beforeButton();
                 fw::test::Click(*CWnd::FromHandle(&modal), button);
             });
-            auto app = std::make_unique<CKexal32App>();
-            app->m_arguments = std::move(arguments);
-            LibraryBinding binding(kModeLibrary);
-            const int code = app->Run();
-            app.reset();
-            binding.Unbind();
+            const int code = apptest::RunProgram(std::move(arguments), kModeLibrary);
             EXPECT_FALSE(watch.Shown());
             return code;
         };
