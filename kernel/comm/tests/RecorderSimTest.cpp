@@ -127,7 +127,13 @@ TEST(RecorderSimTest, PacedLineTakesItsTimeAndCountsItsBytes) {
     const auto took = std::chrono::steady_clock::now() - start;
     ASSERT_EQ(answer.size(), 209u);
     EXPECT_GE(took, std::chrono::microseconds((11 + 209) * 10'000'000LL / 19200 + 5000));
-    const recsim::LineCounts counts = sim.Counts();
+    // The simulator counts its bytes once its write returns, which may be after they are read.
+    recsim::LineCounts counts = sim.Counts();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (counts.bytesOut < 209 && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        counts = sim.Counts();
+    }
     EXPECT_EQ(counts.bytesIn, 11u);
     EXPECT_EQ(counts.bytesOut, 209u);
     EXPECT_EQ(counts.answers, 1u);
