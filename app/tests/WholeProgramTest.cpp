@@ -109,11 +109,11 @@ protected:
         EXPECT_EQ(object.SaveNewTracData(device), 1);
         object.DeleteSlaveDoc(device);
 
-        kvttest::RecordSpec spec;
-        spec.begin = DayStart();
-        spec.samples = 1440;
+        kvttest::RecordPlan plan;
+        plan.begin = DayStart();
+        plan.samples = 1440;
         std::unique_ptr<CKvtDoc> record = kvttest::MakeRecord(
-            spec, [](int value, uint32_t p) { return 230.0f + float((p / 30 + value) % 20); });
+            plan, [](int value, uint32_t p) { return 230.0f + float((p / 30 + value) % 20); });
         record->m_strDocTitle = kRecordName;
         auto* entry = new CEmeItem;
         entry->m_nDevType = DEVTYPE_KVT;

@@ -25,7 +25,7 @@ struct FileFilter {
 struct FileDialogRequest {
     bool open = true;   // open or save form
     CString title;      // empty: the platform's own
-    CString filterSpec; // as given: "Label|*.ext|Label|*.a;*.b|"
+    CString filterText; // as given: "Label|*.ext|Label|*.a;*.b|"
     std::vector<FileFilter> filters;
     int filterIndex = 1; // 1-based, as the class framework counts
     CString initialDir;  // system text

@@ -16,7 +16,7 @@ int CFileDialog::DoModal() {
     fw::FileDialogRequest request;
     request.open = m_bOpen;
     request.title = m_ofn.lpstrTitle ? m_ofn.lpstrTitle : "";
-    request.filterSpec = m_strFilter;
+    request.filterText = m_strFilter;
     request.filters = fw::ParseFileFilter(m_strFilter);
     request.filterIndex = m_ofn.nFilterIndex > 0 ? static_cast<int>(m_ofn.nFilterIndex) : 1;
     request.initialDir = m_ofn.lpstrInitialDir ? m_ofn.lpstrInitialDir : "";

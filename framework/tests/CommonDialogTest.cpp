@@ -84,7 +84,7 @@ TEST(FileDialog, ScriptedOpenGivesPathAndRecordsRequest) {
     EXPECT_EQ(asked.initialDir, CString("/data/objects"));
     EXPECT_EQ(asked.fileName, CString("*.kme"));
     EXPECT_EQ(asked.defExt, CString("kme"));
-    EXPECT_EQ(asked.filterSpec, CString("Objects measured|*.kme|All files|*.*|"));
+    EXPECT_EQ(asked.filterText, CString("Objects measured|*.kme|All files|*.*|"));
     ASSERT_EQ(asked.filters.size(), 2u);
     EXPECT_EQ(asked.filters[1].label, CString("All files"));
     EXPECT_EQ(asked.flags, DWORD(OFN_HIDEREADONLY | OFN_FILEMUSTEXIST));

@@ -221,7 +221,7 @@ TEST_F(DocView, FileOpenAsksWithTheTemplatesFileTypes) {
     ASSERT_EQ(dialogs.FileRequests().size(), 1u);
     const auto& request = dialogs.FileRequests().front();
     EXPECT_TRUE(request.open);
-    EXPECT_EQ(request.filterSpec, "Test files (*.tst)|*.tst|All files|*.*|");
+    EXPECT_EQ(request.filterText, "Test files (*.tst)|*.tst|All files|*.*|");
     CMDIChildWnd* child = program.Main()->MDIGetActive();
     ASSERT_NE(child, nullptr);
     auto* opened = dynamic_cast<CTestDoc*>(child->GetActiveDocument());

@@ -91,7 +91,7 @@ FileDialogAnswer ScriptedDialogs::RunFileDialog(const FileDialogRequest& request
     files_.push_back(request);
     FileDialogAnswer answer;
     answer.filterIndex = request.filterIndex;
-    const std::string what = "filter \"" + request.filterSpec.ToUtf8() + "\", folder \"" +
+    const std::string what = "filter \"" + request.filterText.ToUtf8() + "\", folder \"" +
                              request.initialDir.ToUtf8() + "\"";
     const std::optional<Step> step = Next(Kind::File, what.c_str());
     if (!step || !step->ok) return answer;

@@ -51,16 +51,16 @@ int CPhEventSignal::GetCoordSize(CDC* dc) {
 void CPhEventSignal::PaintCoord(CDC* dc, const RECT* strip) {
     if (!dc || !strip) return;
     ph::PaintSignalAxis(*dc, *strip,
-                        ph::EventAxisSpec(m_dwSamplePeriod, m_dwPreTrigger, m_dwFirst, m_dwLast,
-                                          strip->left, strip->right, 1),
+                        ph::EventAxisLayout(m_dwSamplePeriod, m_dwPreTrigger, m_dwFirst, m_dwLast,
+                                            strip->left, strip->right, 1),
                         int64_t{m_dwPreTrigger}, ph::CurrentSignalGdi());
 }
 
 void CPhEventSignal::PaintCoordRaster(CDC* dc, const RECT* plot) {
     if (!dc || !plot) return;
     ph::PaintSignalGrid(*dc, *plot,
-                        ph::EventAxisSpec(m_dwSamplePeriod, m_dwPreTrigger, m_dwFirst, m_dwLast,
-                                          plot->left, plot->right, 1),
+                        ph::EventAxisLayout(m_dwSamplePeriod, m_dwPreTrigger, m_dwFirst, m_dwLast,
+                                            plot->left, plot->right, 1),
                         ph::CurrentSignalGdi());
 }
 

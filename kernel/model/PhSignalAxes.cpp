@@ -23,7 +23,7 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 }
 
 // The visible times t0 and t0 + visible; false when they do not fit 64 bits.
-bool VisibleTimes(const SignalAxisSpec& s, int64_t* t0, int64_t* visible) {
+bool VisibleTimes(const SignalAxisLayout& s, int64_t* t0, int64_t* visible) {
     int64_t end = 0;
     return !__builtin_mul_overflow(s.period, int64_t{s.first}, t0) &&
            !__builtin_mul_overflow(s.period, s.intervals, visible) &&
@@ -54,7 +54,7 @@ int64_t SignalLabelStep(int64_t q, int64_t visible) {
     return q; // not reached: q > 10 is caught by the last rung
 }
 
-int64_t SignalAxisStep(const SignalAxisSpec& layout) {
+int64_t SignalAxisStep(const SignalAxisLayout& layout) {
     const int width = layout.right - layout.left;
     if (layout.period < 1 || layout.intervals < 1 || width < 1) return 0;
     int64_t t0 = 0;
@@ -65,7 +65,7 @@ int64_t SignalAxisStep(const SignalAxisSpec& layout) {
     return SignalLabelStep(q, visible);
 }
 
-std::vector<SignalAxisLabel> SignalAxisLabels(const SignalAxisSpec& layout) {
+std::vector<SignalAxisLabel> SignalAxisLabels(const SignalAxisLayout& layout) {
     std::vector<SignalAxisLabel> labels;
     const int64_t step = SignalAxisStep(layout);
     if (step < 1) return labels;
@@ -102,13 +102,14 @@ std::vector<SignalAxisLabel> SignalAxisLabels(const SignalAxisSpec& layout) {
     return labels;
 }
 
-SignalAxisSpec TlgAxisSpec(int64_t period, DWORD first, DWORD last, int left, int right, int room) {
+SignalAxisLayout TlgAxisLayout(int64_t period, DWORD first, DWORD last, int left, int right,
+                               int room) {
     const int64_t span = last > first ? int64_t{last} - first : 0;
     return {period, 0, first, span, left, right, room};
 }
 
-SignalAxisSpec EventAxisSpec(DWORD period, DWORD pretrigger, DWORD first, DWORD last, int left,
-                             int right, int room) {
+SignalAxisLayout EventAxisLayout(DWORD period, DWORD pretrigger, DWORD first, DWORD last, int left,
+                                 int right, int room) {
     const int64_t intervals = last > first ? int64_t{last} - first - 1 : 0;
     return {int64_t{period}, int64_t{pretrigger}, first, intervals, left, right, room};
 }

@@ -29,7 +29,7 @@ struct SignalAxisLabel {
 
 // What a telegram or event axis is computed from. The visible part is `intervals` sample
 // periods from t0 = period x first; labels 1 … are a whole number of steps from `align`.
-struct SignalAxisSpec {
+struct SignalAxisLayout {
     int64_t period = 0;
     int64_t align = 0;
     DWORD first = 0;
@@ -41,19 +41,20 @@ struct SignalAxisSpec {
 
 // The step the labels of the layout use; 0 when the axis has nothing to show (a period below 1,
 // fewer than 1 interval, times that do not fit 64 bits).
-int64_t SignalAxisStep(const SignalAxisSpec& layout);
+int64_t SignalAxisStep(const SignalAxisLayout& layout);
 // Label 0 at t0, label 1 at the first time after t0 a whole number of steps from `align`, one
 // step apart after that; the last at t0 + visible. x = left + trunc((t - t0) x width /
 // intervals + 0.1) / period. Left out: the label before the last within `room` of the right
 // edge, label 1 within `room` of the left edge. Empty when SignalAxisStep is 0.
-std::vector<SignalAxisLabel> SignalAxisLabels(const SignalAxisSpec& layout);
+std::vector<SignalAxisLabel> SignalAxisLabels(const SignalAxisLayout& layout);
 
 // The telegram axis: `period` ms per position, positions first .. last visible.
-SignalAxisSpec TlgAxisSpec(int64_t period, DWORD first, DWORD last, int left, int right, int room);
+SignalAxisLayout TlgAxisLayout(int64_t period, DWORD first, DWORD last, int left, int right,
+                               int room);
 // The event axis: `period` µs per position, the trigger `pretrigger` µs after the first
 // sample, last - first - 1 intervals visible.
-SignalAxisSpec EventAxisSpec(DWORD period, DWORD pretrigger, DWORD first, DWORD last, int left,
-                             int right, int room);
+SignalAxisLayout EventAxisLayout(DWORD period, DWORD pretrigger, DWORD first, DWORD last, int left,
+                                 int right, int room);
 
 // A label's text for v units of 1/1000 (ms of a telegram, µs from the trigger): "%ld" of
 // v / 1000 when v is a multiple of 1000, else "%.3f" of v / 1000 less as many trailing zeros

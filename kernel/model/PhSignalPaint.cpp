@@ -40,7 +40,7 @@ int SignalCoordSize(CDC& dc, CFont* font0, const char* widest) {
     return dc.GetTextExtent(CString(widest)).cx + 7;
 }
 
-void PaintSignalAxis(CDC& dc, const RECT& strip, SignalAxisSpec layout, int64_t textOrigin,
+void PaintSignalAxis(CDC& dc, const RECT& strip, SignalAxisLayout layout, int64_t textOrigin,
                      const PhSignalGdi& gdi) {
     const COLORREF ink = Ink(dc, gdi.scale);
     CPen pen(PS_SOLID, 1, ink);
@@ -66,7 +66,7 @@ void PaintSignalAxis(CDC& dc, const RECT& strip, SignalAxisSpec layout, int64_t 
     }
 }
 
-void PaintSignalGrid(CDC& dc, const RECT& plot, SignalAxisSpec layout, const PhSignalGdi& gdi) {
+void PaintSignalGrid(CDC& dc, const RECT& plot, SignalAxisLayout layout, const PhSignalGdi& gdi) {
     CPen pen(PS_SOLID, 1, Ink(dc, gdi.raster));
     fw::SavedDC selection(dc, &pen, gdi.font1);
     layout.left = plot.left;

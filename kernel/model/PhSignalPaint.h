@@ -32,10 +32,10 @@ int SignalCoordSize(CDC& dc, CFont* font0, const char* widest);
 // A telegram or event axis: the axis line 5 pixels below the strip's top, a tick and an upward
 // text per drawn label. The layout's left, right and room are taken from the strip and the height
 // of "8" in the turned font; the texts count from `textOrigin` (the trigger, or 0).
-void PaintSignalAxis(CDC& dc, const RECT& strip, SignalAxisSpec layout, int64_t textOrigin,
+void PaintSignalAxis(CDC& dc, const RECT& strip, SignalAxisLayout layout, int64_t textOrigin,
                      const PhSignalGdi& gdi);
 // The plot's frame and a vertical line at every label the axis draws.
-void PaintSignalGrid(CDC& dc, const RECT& plot, SignalAxisSpec layout, const PhSignalGdi& gdi);
+void PaintSignalGrid(CDC& dc, const RECT& plot, SignalAxisLayout layout, const PhSignalGdi& gdi);
 
 // The trigger mark of an event signal: a vertical line with a triangle standing on the bottom
 // edge and one hanging from the top edge, as wide as "3" in font 0 on each side.

@@ -185,7 +185,7 @@ void CPhTlgSignal::PaintCoord(CDC* dc, const RECT* strip) {
     if (!dc || !strip) return;
     ph::PaintSignalAxis(
         *dc, *strip,
-        ph::TlgAxisSpec(m_nSamplePeriod, m_dwFirst, m_dwLast, strip->left, strip->right, 1), 0,
+        ph::TlgAxisLayout(m_nSamplePeriod, m_dwFirst, m_dwLast, strip->left, strip->right, 1), 0,
         ph::CurrentSignalGdi());
 }
 
@@ -193,7 +193,7 @@ void CPhTlgSignal::PaintCoordRaster(CDC* dc, const RECT* plot) {
     if (!dc || !plot) return;
     ph::PaintSignalGrid(
         *dc, *plot,
-        ph::TlgAxisSpec(m_nSamplePeriod, m_dwFirst, m_dwLast, plot->left, plot->right, 1),
+        ph::TlgAxisLayout(m_nSamplePeriod, m_dwFirst, m_dwLast, plot->left, plot->right, 1),
         ph::CurrentSignalGdi());
 }
 

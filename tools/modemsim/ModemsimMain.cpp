@@ -34,18 +34,18 @@ bool ToInt(const std::string& text, long* value) {
 }
 
 // NUMBER=DELAY_MS:CODE
-bool AddScript(modemsim::ModemSim& modem, const std::string& spec) {
-    const size_t eq = spec.find('=');
-    const size_t colon = spec.find(':', eq == std::string::npos ? 0 : eq);
+bool AddScript(modemsim::ModemSim& modem, const std::string& text) {
+    const size_t eq = text.find('=');
+    const size_t colon = text.find(':', eq == std::string::npos ? 0 : eq);
     if (eq == std::string::npos || colon == std::string::npos) return false;
     long delay = 0, code = 0;
-    if (!ToInt(spec.substr(eq + 1, colon - eq - 1), &delay) || delay < 0) return false;
-    const std::string codeText = spec.substr(colon + 1);
+    if (!ToInt(text.substr(eq + 1, colon - eq - 1), &delay) || delay < 0) return false;
+    const std::string codeText = text.substr(colon + 1);
     if (codeText == "none")
         code = modemsim::kSilence;
     else if (!ToInt(codeText, &code) || code < 0 || code > 255)
         return false;
-    modem.SetScript(spec.substr(0, eq), {static_cast<unsigned>(delay), static_cast<int>(code)});
+    modem.SetScript(text.substr(0, eq), {static_cast<unsigned>(delay), static_cast<int>(code)});
     return true;
 }
 

@@ -42,17 +42,17 @@ std::optional<std::vector<uint8_t>> FromHex(const std::string& text) {
 }
 
 // CMD[:REQUEST]=DATA
-bool AddAnswer(recsim::RecorderSim& sim, const std::string& spec) {
-    const size_t eq = spec.find('=');
+bool AddAnswer(recsim::RecorderSim& sim, const std::string& text) {
+    const size_t eq = text.find('=');
     if (eq == std::string::npos) return false;
-    const std::string key = spec.substr(0, eq);
+    const std::string key = text.substr(0, eq);
     const size_t colon = key.find(':');
     char* end = nullptr;
     const std::string cmdText = key.substr(0, colon);
     const unsigned long command = std::strtoul(cmdText.c_str(), &end, 10);
     if (cmdText.empty() || *end || command > 255) return false;
     const auto request = FromHex(colon == std::string::npos ? "" : key.substr(colon + 1));
-    const auto data = FromHex(spec.substr(eq + 1));
+    const auto data = FromHex(text.substr(eq + 1));
     if (!request || !data || data->size() > 252) return false;
     sim.SetAnswer(static_cast<uint8_t>(command), *request, *data);
     return true;

@@ -1,11 +1,11 @@
 #include "kernel/analysis/PhCommonGraph.h"
 
 #include "framework/testsupport/MemorySettings.h"
+#include "kernel/base/PhTimeFunc.h"
+#include "kernel/look/PhValClass.h"
 #include "kernel/model/PhPanel.h"
 #include "kernel/model/PhScale.h"
-#include "kernel/base/PhTimeFunc.h"
 #include "kernel/model/PhTimeGraph.h"
-#include "kernel/look/PhValClass.h"
 #include "kernel/testsupport/PhPresentationTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -37,19 +37,19 @@ CPhScale* Scale(const char* cls) {
 
 // A time graph with one panel per entry: class, number and the samples of its values (the first
 // value of each panel selected unless `select` is false).
-struct PanelSpec {
+struct PanelPlan {
     const char* cls;
     int number;
     std::vector<std::vector<float>> values;
     bool select = true;
 };
 
-std::unique_ptr<CPhTimeGraph> Graph(int64_t start, int64_t step, std::vector<PanelSpec> panels) {
+std::unique_ptr<CPhTimeGraph> Graph(int64_t start, int64_t step, std::vector<PanelPlan> panels) {
     auto g = std::make_unique<CPhTimeGraph>();
     g->AllocEmpty();
     g->m_nStart = start;
     g->m_nStep = step;
-    for (const PanelSpec& layout : panels) {
+    for (const PanelPlan& layout : panels) {
         auto* panel = new CPhPanel;
         std::strcpy(panel->m_szClass, layout.cls);
         std::strcpy(panel->m_szName, "Own name");

@@ -235,7 +235,7 @@ TEST_F(ColorsPageTest, ColourFilesFromAndToFileAndAFailedWriteKeepsTheOldFile) {
             Click(Sheet(), IDCANCEL);
         }});
     ASSERT_EQ(dialogs_.FileRequests().size(), 4u);
-    EXPECT_EQ(dialogs_.FileRequests()[0].filterSpec.str(), "Colour setup|*.ksc|");
+    EXPECT_EQ(dialogs_.FileRequests()[0].filterText.str(), "Colour setup|*.ksc|");
     EXPECT_EQ(dialogs_.FileRequests()[0].initialDir.str(), fw::FromFsPath(program_.Path()).str());
     EXPECT_EQ(dialogs_.FileRequests()[1].initialDir.str(), fw::FromFsPath(export_.Path()).str());
     EXPECT_TRUE(dialogs_.FileRequests()[1].open); // the open form for both directions

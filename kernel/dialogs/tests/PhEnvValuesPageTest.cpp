@@ -227,7 +227,7 @@ TEST_F(ValuesPageTest, ADamagedSchemeGivesOneMessageAndTheClassesBeforeIt) {
         }});
     ASSERT_EQ(dialogs_.FileRequests().size(), 3u);
     const fw::FileDialogRequest& asked = dialogs_.FileRequests()[0];
-    EXPECT_EQ(asked.filterSpec.str(), "Quantity setup|*.ksn|");
+    EXPECT_EQ(asked.filterText.str(), "Quantity setup|*.ksn|");
     EXPECT_EQ(asked.initialDir.str(), fw::FromFsPath(program_.Path()).str());
 }
 

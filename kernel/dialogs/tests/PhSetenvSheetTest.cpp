@@ -142,9 +142,9 @@ TEST_F(SetenvSheetTest, ModeThreeAsksForAColourFileAtOnceAndTheSchemeWhenShown) 
     EXPECT_EQ(GetPhColorSettings(), FileColors());
     ASSERT_EQ(dialogs_.FileRequests().size(), 2u);
     const CString program = fw::FromFsPath(program_.Path());
-    EXPECT_EQ(dialogs_.FileRequests()[0].filterSpec.str(), "Colour setup|*.ksc|");
+    EXPECT_EQ(dialogs_.FileRequests()[0].filterText.str(), "Colour setup|*.ksc|");
     EXPECT_EQ(dialogs_.FileRequests()[0].initialDir, program);
-    EXPECT_EQ(dialogs_.FileRequests()[1].filterSpec.str(), "Quantity setup|*.ksn|");
+    EXPECT_EQ(dialogs_.FileRequests()[1].filterText.str(), "Quantity setup|*.ksn|");
     EXPECT_EQ(dialogs_.FileRequests()[1].initialDir, program);
 }
 

@@ -166,7 +166,7 @@ TEST(PhEventSignal, MillisecondAxisCountsFromTheTrigger) {
     const PhSignalGdi gdi{nullptr, turned.get(), 0x0000FF, 0x00FF00, 0xFF0000};
     fw::RecordingDC dc;
     const RECT strip{0, 300, 500, 360};
-    ph::PaintSignalAxis(dc, strip, ph::EventAxisSpec(200, 10000, 0, 501, 0, 0, 1), 10000, gdi);
+    ph::PaintSignalAxis(dc, strip, ph::EventAxisLayout(200, 10000, 0, 501, 0, 0, 1), 10000, gdi);
     std::vector<std::string> want;
     for (int ms = -10; ms <= 90; ms += 5) want.push_back(std::to_string(ms));
     EXPECT_EQ(Texts(dc.Calls()), want);
@@ -177,15 +177,15 @@ TEST(PhEventSignal, MillisecondAxisCountsFromTheTrigger) {
 
     // A trigger between the steps: label 1 at 100 µs is too near the left edge.
     dc.ClearCalls();
-    ph::PaintSignalAxis(dc, strip, ph::EventAxisSpec(200, 10100, 0, 501, 0, 0, 1), 10100, gdi);
+    ph::PaintSignalAxis(dc, strip, ph::EventAxisLayout(200, 10100, 0, 501, 0, 0, 1), 10100, gdi);
     const auto shifted = Texts(dc.Calls());
     ASSERT_GE(shifted.size(), 3u);
     EXPECT_EQ(shifted[0], "-10.1");
     EXPECT_EQ(shifted[1], "-5");
 
     // One interval or a sample period of 0: the axis line alone, in the axis and the grid.
-    for (const auto& layout :
-         {ph::EventAxisSpec(200, 0, 7, 8, 0, 0, 1), ph::EventAxisSpec(0, 100, 0, 500, 0, 0, 1)}) {
+    for (const auto& layout : {ph::EventAxisLayout(200, 0, 7, 8, 0, 0, 1),
+                               ph::EventAxisLayout(0, 100, 0, 500, 0, 0, 1)}) {
         dc.ClearCalls();
         ph::PaintSignalAxis(dc, strip, layout, 0, gdi);
         EXPECT_EQ(Drawing(dc.Calls()),

@@ -52,7 +52,7 @@ TEST(PhSignalAxes, LabelStepLadder) {
 
 TEST(PhSignalAxes, TelegramAxisLabels) {
     // 10 ms over 8000 positions on 400 pixels with E.cy 10: 20 slots, q = 4000 ms, step 5 s.
-    const auto plain = ph::TlgAxisSpec(10, 0, 8000, 0, 400, 10);
+    const auto plain = ph::TlgAxisLayout(10, 0, 8000, 0, 400, 10);
     EXPECT_EQ(ph::SignalAxisStep(plain), 5000);
     const auto labels = ph::SignalAxisLabels(plain);
     EXPECT_EQ(Times(labels), Multiples(0, 80000, 5000));
@@ -62,7 +62,7 @@ TEST(PhSignalAxes, TelegramAxisLabels) {
     }
 
     // From 4.8 s: label 1 on the next multiple at 5 s, one pixel from the left: left out.
-    const auto late = ph::SignalAxisLabels(ph::TlgAxisSpec(10, 480, 8480, 0, 400, 10));
+    const auto late = ph::SignalAxisLabels(ph::TlgAxisLayout(10, 480, 8480, 0, 400, 10));
     ASSERT_GE(late.size(), 3u);
     EXPECT_EQ(late[0].time, 4800);
     EXPECT_EQ(late[1].time, 5000);
@@ -72,7 +72,7 @@ TEST(PhSignalAxes, TelegramAxisLabels) {
     EXPECT_TRUE(late.back().drawn);
 
     // Ending at 80.2 s: the label at 80 s lies one pixel from the right edge and is left out.
-    const auto early = ph::SignalAxisLabels(ph::TlgAxisSpec(10, 20, 8020, 0, 400, 10));
+    const auto early = ph::SignalAxisLabels(ph::TlgAxisLayout(10, 20, 8020, 0, 400, 10));
     ASSERT_GE(early.size(), 3u);
     EXPECT_EQ(early[early.size() - 2].time, 80000);
     EXPECT_EQ(early[early.size() - 2].x, 399);
@@ -85,7 +85,7 @@ TEST(PhSignalAxes, TelegramAxisLabels) {
 TEST(PhSignalAxes, EventAxisAlignsLabelsToTheTrigger) {
     // 200 µs, trigger at 10 ms, 500 intervals on 500 pixels with E.cy 10: 25 slots, q = 4000,
     // step 5000 µs; the labels read -10, -5, 0, 5 … ms.
-    const auto layout = ph::EventAxisSpec(200, 10000, 0, 501, 0, 500, 10);
+    const auto layout = ph::EventAxisLayout(200, 10000, 0, 501, 0, 500, 10);
     EXPECT_EQ(layout.intervals, 500);
     EXPECT_EQ(ph::SignalAxisStep(layout), 5000);
     const auto labels = ph::SignalAxisLabels(layout);
@@ -103,14 +103,14 @@ TEST(PhSignalAxes, EventAxisAlignsLabelsToTheTrigger) {
     EXPECT_EQ(labels[2].x, 50); // 10000 µs of 100000 on 500 pixels
 
     // A trigger at 10.1 ms: label 1 at 100 µs, 10 ms before the trigger (too near the left).
-    const auto shifted = ph::SignalAxisLabels(ph::EventAxisSpec(200, 10100, 0, 501, 0, 500, 10));
+    const auto shifted = ph::SignalAxisLabels(ph::EventAxisLayout(200, 10100, 0, 501, 0, 500, 10));
     ASSERT_GE(shifted.size(), 3u);
     EXPECT_EQ(shifted[1].time, 100);
     EXPECT_EQ(ph::SignalLabelText(shifted[1].time - 10100, 200), "-10");
     EXPECT_FALSE(shifted[1].drawn);
     EXPECT_EQ(shifted[2].time, 5100);
     // a first visible position after the trigger keeps the alignment
-    const auto after = ph::SignalAxisLabels(ph::EventAxisSpec(200, 10000, 60, 561, 0, 500, 10));
+    const auto after = ph::SignalAxisLabels(ph::EventAxisLayout(200, 10000, 60, 561, 0, 500, 10));
     ASSERT_GE(after.size(), 2u);
     EXPECT_EQ(after[0].time, 12000);
     EXPECT_EQ(after[1].time, 15000);
@@ -144,16 +144,16 @@ TEST(PhSignalAxes, LabelTexts) {
 TEST(PhSignalAxes, DegenerateAxesHaveNoLabels) {
     struct Case {
         const char* what;
-        ph::SignalAxisSpec layout;
+        ph::SignalAxisLayout layout;
     } const cases[] = {
-        {"one position", ph::TlgAxisSpec(10, 5, 5, 0, 400, 10)},
-        {"last before first", ph::TlgAxisSpec(10, 6, 5, 0, 400, 10)},
-        {"sample period 0", ph::TlgAxisSpec(0, 0, 100, 0, 400, 10)},
-        {"negative sample period", ph::TlgAxisSpec(-10, 0, 100, 0, 400, 10)},
-        {"no plot width", ph::TlgAxisSpec(10, 0, 100, 50, 50, 10)},
-        {"one event interval", ph::EventAxisSpec(200, 0, 7, 8, 0, 400, 10)},
-        {"event period 0", ph::EventAxisSpec(0, 100, 0, 500, 0, 400, 10)},
-        {"times beyond 64 bits", ph::TlgAxisSpec(INT64_MAX / 2, 4, 8, 0, 400, 10)},
+        {"one position", ph::TlgAxisLayout(10, 5, 5, 0, 400, 10)},
+        {"last before first", ph::TlgAxisLayout(10, 6, 5, 0, 400, 10)},
+        {"sample period 0", ph::TlgAxisLayout(0, 0, 100, 0, 400, 10)},
+        {"negative sample period", ph::TlgAxisLayout(-10, 0, 100, 0, 400, 10)},
+        {"no plot width", ph::TlgAxisLayout(10, 0, 100, 50, 50, 10)},
+        {"one event interval", ph::EventAxisLayout(200, 0, 7, 8, 0, 400, 10)},
+        {"event period 0", ph::EventAxisLayout(0, 100, 0, 500, 0, 400, 10)},
+        {"times beyond 64 bits", ph::TlgAxisLayout(INT64_MAX / 2, 4, 8, 0, 400, 10)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ph::SignalAxisStep(c.layout), 0) << c.what;
@@ -162,12 +162,12 @@ TEST(PhSignalAxes, DegenerateAxesHaveNoLabels) {
     // Times near the end of 64 bits: label 1, then the end, without running past it.
     const int64_t period = (int64_t{1} << 31) - 1;
     const auto edge =
-        ph::SignalAxisLabels(ph::TlgAxisSpec(period, (1u << 31) + 7, 0xFFFFFFFF, 0, 400, 10));
+        ph::SignalAxisLabels(ph::TlgAxisLayout(period, (1u << 31) + 7, 0xFFFFFFFF, 0, 400, 10));
     ASSERT_EQ(edge.size(), 3u);
     EXPECT_EQ(edge[1].time, 2 * period * ((int64_t{1} << 31) - 8));
     EXPECT_EQ(edge[2].time, period * 0xFFFFFFFF);
     // A visible time shorter than the slots steps by 1 ms: 0, 1, 2.
-    const auto tiny = ph::SignalAxisLabels(ph::TlgAxisSpec(1, 0, 2, 0, 400, 10));
+    const auto tiny = ph::SignalAxisLabels(ph::TlgAxisLayout(1, 0, 2, 0, 400, 10));
     EXPECT_EQ(Times(tiny), (std::vector<int64_t>{0, 1, 2}));
 }
 
@@ -178,7 +178,7 @@ TEST(PhSignalAxes, LabelListsEndAndAscend) {
         for (const DWORD span : {1u, 2u, 7u, 100u, 8000u, 4000000u}) {
             for (const int width : {1, 9, 400, 3000}) {
                 for (const int room : {0, 1, 13, 500}) {
-                    const auto layout = ph::TlgAxisSpec(period, 17, 17 + span, 0, width, room);
+                    const auto layout = ph::TlgAxisLayout(period, 17, 17 + span, 0, width, room);
                     const auto labels = ph::SignalAxisLabels(layout);
                     ASSERT_FALSE(labels.empty());
                     EXPECT_LE(labels.size(), static_cast<size_t>(width) + 2);

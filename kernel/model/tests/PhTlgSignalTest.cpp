@@ -346,7 +346,7 @@ TEST(PhTlgSignal, SecondsAxisAndGrid) {
     // labels every 5 s.
     const auto turned = GraphFont(10, 900);
     const PhSignalGdi gdi{nullptr, turned.get(), 0x0000FF, 0x00FF00, 0xFF0000};
-    const auto layout = ph::TlgAxisSpec(10, 0, 8000, 0, 400, 1);
+    const auto layout = ph::TlgAxisLayout(10, 0, 8000, 0, 400, 1);
     fw::RecordingDC dc;
     ph::PaintSignalAxis(dc, RECT{0, 300, 400, 360}, layout, 0, gdi);
     const auto axis = Drawing(dc.Calls());

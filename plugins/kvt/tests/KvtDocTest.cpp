@@ -23,7 +23,7 @@ namespace {
 
 using kvttest::At;
 using kvttest::MakeRecord;
-using kvttest::RecordSpec;
+using kvttest::RecordPlan;
 using phtest::ByteBuilder;
 using phtest::Bytes;
 
@@ -70,9 +70,9 @@ Bytes SmallBlock() {
 }
 
 std::unique_ptr<CKvtDoc> SmallRecord() {
-    RecordSpec spec;
-    spec.begin = At(2025, 3, 1);
-    auto doc = MakeRecord(spec, Ramp);
+    RecordPlan plan;
+    plan.begin = At(2025, 3, 1);
+    auto doc = MakeRecord(plan, Ramp);
     doc->m_strObjName = "A";
     doc->m_strDocTitle = "T";
     doc->m_info.capacity = 50000;
@@ -191,29 +191,29 @@ TEST_F(KvtDocTest, RecordTimesOutsideTheCalendarAreArchiveErrors) {
 }
 
 TEST_F(KvtDocTest, EqualStructureForJoiningComparesTheWholeLayout) {
-    const RecordSpec base;
+    const RecordPlan base;
     auto a = MakeRecord(base);
-    const std::function<void(RecordSpec&)> changes[] = {
-        [](RecordSpec& s) { s.voltages = 2; },
-        [](RecordSpec& s) { s.currents = 4; },
-        [](RecordSpec& s) { s.pf = false; },
-        [](RecordSpec& s) { s.freq = false; },
-        [](RecordSpec& s) { s.temps = 1; },
-        [](RecordSpec& s) { s.powers = 3; },
-        [](RecordSpec& s) { s.contact = true; },
-        [](RecordSpec& s) { s.connection = KVT_CONNECTION_DELTA; },
-        [](RecordSpec& s) { s.interval = 900000; },
-        [](RecordSpec& s) { s.sampleMode = 1; },
-        [](RecordSpec& s) { s.powerKind = KVT_POWER_REACTIVE; },
+    const std::function<void(RecordPlan&)> changes[] = {
+        [](RecordPlan& s) { s.voltages = 2; },
+        [](RecordPlan& s) { s.currents = 4; },
+        [](RecordPlan& s) { s.pf = false; },
+        [](RecordPlan& s) { s.freq = false; },
+        [](RecordPlan& s) { s.temps = 1; },
+        [](RecordPlan& s) { s.powers = 3; },
+        [](RecordPlan& s) { s.contact = true; },
+        [](RecordPlan& s) { s.connection = KVT_CONNECTION_DELTA; },
+        [](RecordPlan& s) { s.interval = 900000; },
+        [](RecordPlan& s) { s.sampleMode = 1; },
+        [](RecordPlan& s) { s.powerKind = KVT_POWER_REACTIVE; },
     };
     for (size_t i = 0; i < std::size(changes); ++i) {
-        RecordSpec s = base;
+        RecordPlan s = base;
         changes[i](s);
         auto b = MakeRecord(s);
         EXPECT_EQ(a->IsEqualStruct(b.get()), 0) << i;
         EXPECT_EQ(b->IsEqualStruct(a.get()), 0) << i;
     }
-    RecordSpec powers = base;
+    RecordPlan powers = base;
     powers.powers = 3;
     auto p1 = MakeRecord(powers);
     powers.powerFlags = KVT_POWER_PAIRS;
@@ -229,17 +229,17 @@ TEST_F(KvtDocTest, EqualStructureForJoiningComparesTheWholeLayout) {
     h->m_info.harmWord = 0x10000002;
     EXPECT_EQ(a->IsEqualStruct(h.get()), 0);
     // The same layout at another time and length is equal.
-    RecordSpec later = base;
+    RecordPlan later = base;
     later.begin = At(2025, 4, 1);
     later.samples = 100;
     EXPECT_EQ(a->IsEqualStruct(MakeRecord(later).get()), 1);
 }
 
 TEST_F(KvtDocTest, EntryHeaderAndEndTime) {
-    RecordSpec spec;
-    spec.begin = At(2025, 3, 1, 6);
-    spec.samples = 1440;
-    auto doc = MakeRecord(spec);
+    RecordPlan plan;
+    plan.begin = At(2025, 3, 1, 6);
+    plan.samples = 1440;
+    auto doc = MakeRecord(plan);
     EXPECT_EQ(doc->GetEndTime(0), At(2025, 3, 2, 6));
     EXPECT_EQ(doc->GetEndTime(1), At(2025, 3, 1, 6));
     char name[64];
@@ -257,10 +257,10 @@ TEST_F(KvtDocTest, EntryHeaderAndEndTime) {
 }
 
 TEST_F(KvtDocTest, DayPiecesOfAThreeDayRecordAndTheirAppend) {
-    RecordSpec spec;
-    spec.begin = At(2025, 3, 1);
-    spec.samples = 3 * 1440;
-    auto source = MakeRecord(spec, Ramp);
+    RecordPlan plan;
+    plan.begin = At(2025, 3, 1);
+    plan.samples = 3 * 1440;
+    auto source = MakeRecord(plan, Ramp);
     CPhTimeGraph& sg = *source->m_pTimeGraph;
     sg.m_dwFirst = 7;
     sg.m_dwLast = 99;
@@ -297,7 +297,7 @@ TEST_F(KvtDocTest, DayPiecesOfAThreeDayRecordAndTheirAppend) {
     // A piece before the end, or of another layout, leaves the record as it is.
     const Bytes before = phtest::StoreSerialized(joined);
     EXPECT_EQ(joined.CopyAddTracData(source.get(), At(2025, 3, 1, 12), At(2025, 3, 4), 0), 0);
-    RecordSpec other = spec;
+    RecordPlan other = plan;
     other.begin = At(2025, 3, 3);
     other.interval = 120000;
     auto coarse = MakeRecord(other, Ramp);
@@ -309,17 +309,17 @@ TEST_F(KvtDocTest, DayPiecesOfAThreeDayRecordAndTheirAppend) {
 }
 
 TEST_F(KvtDocTest, ConfigurationAndSamplingModeLines) {
-    RecordSpec spec;
-    spec.powers = 3;
+    RecordPlan plan;
+    plan.powers = 3;
     CString line;
-    MakeRecord(spec)->GetDevConfString(line);
+    MakeRecord(plan)->GetDevConfString(line);
     EXPECT_EQ(line.ToUtf8(), "Konfigurace:@3U(stř)+3I(stř)+3cosfi(stř)+3P(stř)+f(stř)");
 
-    spec.sampleMode = 2;
-    spec.powerKind = KVT_POWER_APPARENT;
-    spec.temps = 2;
-    spec.contact = true;
-    auto doc = MakeRecord(spec);
+    plan.sampleMode = 2;
+    plan.powerKind = KVT_POWER_APPARENT;
+    plan.temps = 2;
+    plan.contact = true;
+    auto doc = MakeRecord(plan);
     KvtVoltGroup g = *doc->GetVoltGroup();
     g.kind = KVT_KIND_SAMPLE;
     doc->SetInfoRecords(g, doc->GetOutlet());
@@ -332,12 +332,12 @@ TEST_F(KvtDocTest, ConfigurationAndSamplingModeLines) {
     doc->GetDevCutString(line, 6);
     EXPECT_EQ(line.ToUtf8(), "Vzorkování:@");
 
-    spec = RecordSpec{};
-    spec.currents = 0;
-    spec.pf = false;
-    MakeRecord(spec)->GetDevConfString(line);
+    plan = RecordPlan{};
+    plan.currents = 0;
+    plan.pf = false;
+    MakeRecord(plan)->GetDevConfString(line);
     EXPECT_EQ(line.ToUtf8(), "Konfigurace:@3U(stř)+f(stř)");
-    EXPECT_EQ(MakeRecord(spec)->m_info.outlets, 0u);
+    EXPECT_EQ(MakeRecord(plan)->m_info.outlets, 0u);
 }
 
 } // namespace

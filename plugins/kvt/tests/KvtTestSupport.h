@@ -236,7 +236,7 @@ namespace kvttest {
 // A KVT record built as a reception builds it: its layout, its graph from CreateViaInfo, the
 // samples of value v at position p from `sample` (positions samples + 1, the last repeating the
 // one before).
-struct RecordSpec {
+struct RecordPlan {
     int voltages = 3;
     int currents = 3;
     bool pf = true;
@@ -255,7 +255,7 @@ struct RecordSpec {
     uint8_t sampleMode = 0;
     uint8_t powerKind = 0;
 };
-std::unique_ptr<CKvtDoc> MakeRecord(const RecordSpec& spec,
+std::unique_ptr<CKvtDoc> MakeRecord(const RecordPlan& plan,
                                     float (*sample)(int value, uint32_t position) = nullptr);
 
 } // namespace kvttest

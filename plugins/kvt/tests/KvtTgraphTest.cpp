@@ -19,7 +19,7 @@ namespace {
 
 using kvttest::At;
 using kvttest::MakeRecord;
-using kvttest::RecordSpec;
+using kvttest::RecordPlan;
 
 class KvtTgraphTest : public kvttest::KvtLibrary {
 protected:
@@ -55,13 +55,13 @@ TEST_F(KvtTgraphTest, VoltageNamesByConnectionAndFirmware) {
         {KVT_CONNECTION_TWO_VOLTAGES, 112, "U12 U32 U32"},
     };
     for (const auto& c : cases) {
-        RecordSpec spec;
-        spec.currents = 0;
-        spec.pf = false;
-        spec.freq = false;
-        spec.connection = c.connection;
-        spec.firmware = c.firmware;
-        auto doc = MakeRecord(spec);
+        RecordPlan plan;
+        plan.currents = 0;
+        plan.pf = false;
+        plan.freq = false;
+        plan.connection = c.connection;
+        plan.firmware = c.firmware;
+        auto doc = MakeRecord(plan);
         EXPECT_EQ(Names(Graph(doc)), c.names);
         EXPECT_EQ(Panels(Graph(doc)), "Voltage Ustř: 0 1 2"); // no "Others" without f, T, contact
         const CPhValue& u = *Graph(doc).GetValue(0);
@@ -74,12 +74,12 @@ TEST_F(KvtTgraphTest, VoltageNamesByConnectionAndFirmware) {
 }
 
 TEST_F(KvtTgraphTest, CurrentsPowerFactorsPowersAndOthers) {
-    RecordSpec spec;
-    spec.currents = 4;
-    spec.powers = 3;
-    spec.temps = 2;
-    spec.contact = true;
-    auto doc = MakeRecord(spec);
+    RecordPlan plan;
+    plan.currents = 4;
+    plan.powers = 3;
+    plan.temps = 2;
+    plan.contact = true;
+    auto doc = MakeRecord(plan);
     EXPECT_EQ(Names(Graph(doc)),
               "U1 U2 U3 I1 I2 I3 I4 cfi1 cfi2 cfi3 P1stř P2stř P3stř 3Pstř fstř1 Tstř1 Tstř2 Kont");
     EXPECT_EQ(Panels(Graph(doc)),
@@ -104,14 +104,14 @@ TEST_F(KvtTgraphTest, CurrentsPowerFactorsPowersAndOthers) {
     EXPECT_EQ(doc->m_info.contactChannel, 17);
 
     // Pairs of reactive powers, a two-voltage connection.
-    spec = RecordSpec{};
-    spec.powers = 2;
-    spec.powerFlags = KVT_POWER_PAIRS;
-    spec.powerKind = KVT_POWER_REACTIVE;
-    spec.connection = KVT_CONNECTION_TWO_VOLTAGES;
-    spec.type = 0x0903; // QDB: "PF" while status bit 13.1 is clear
-    spec.freq = false;
-    doc = MakeRecord(spec);
+    plan = RecordPlan{};
+    plan.powers = 2;
+    plan.powerFlags = KVT_POWER_PAIRS;
+    plan.powerKind = KVT_POWER_REACTIVE;
+    plan.connection = KVT_CONNECTION_TWO_VOLTAGES;
+    plan.type = 0x0903; // QDB: "PF" while status bit 13.1 is clear
+    plan.freq = false;
+    doc = MakeRecord(plan);
     EXPECT_EQ(Names(Graph(doc)), "U12 U32 U32 I1 I3 I2 3PF   QL1stř QL2stř QC1stř QC2stř");
     EXPECT_EQ(Panels(Graph(doc)),
               "Voltage Ustř: 0 1 2 | Current Istř: 3 4 5 | Power factor PFstř: 6 7 8 | Reactive "
@@ -122,31 +122,31 @@ TEST_F(KvtTgraphTest, CurrentsPowerFactorsPowersAndOthers) {
     EXPECT_FALSE(Graph(doc).GetValue(7)->m_dwFlags & PH_VAL_SHOWN);
     EXPECT_TRUE(Graph(doc).GetValue(3)->m_dwFlags & PH_VAL_SHOWN);
     // A three-phase power alone.
-    spec = RecordSpec{};
-    spec.powers = 1;
-    spec.powerFlags = KVT_POWER_TOTAL_ONLY;
-    spec.powerKind = KVT_POWER_APPARENT;
-    doc = MakeRecord(spec);
+    plan = RecordPlan{};
+    plan.powers = 1;
+    plan.powerFlags = KVT_POWER_TOTAL_ONLY;
+    plan.powerKind = KVT_POWER_APPARENT;
+    doc = MakeRecord(plan);
     EXPECT_NE(Panels(Graph(doc)).find("Apparent power S: 9 |"), std::string::npos);
     EXPECT_NE(Names(Graph(doc)).find("3Sstř fstř1"), std::string::npos);
     EXPECT_EQ(Graph(doc).GetPanel(3)->m_nLastNumber, KVT_POWER_TOTAL_ONLY);
 }
 
 TEST_F(KvtTgraphTest, MoreThanFourValuesGoOnInFurtherPanelsAndTheLastIsShown) {
-    RecordSpec spec;
-    spec.voltages = 7;
-    spec.currents = 0;
-    spec.pf = false;
-    spec.temps = 6;
-    auto doc = MakeRecord(spec);
+    RecordPlan plan;
+    plan.voltages = 7;
+    plan.currents = 0;
+    plan.pf = false;
+    plan.temps = 6;
+    auto doc = MakeRecord(plan);
     EXPECT_EQ(Panels(Graph(doc)),
               "Voltage Ustř: 0 1 2 3 | Voltage Ustř: 4 5 6 | Others: 7 8 9 10 | "
               "Others: 11 12 13");
     const CPhTimeGraph& g = Graph(doc);
     ASSERT_EQ(g.m_nShownPanels, 4);
     EXPECT_EQ(g.m_nShownIdx[3], 3);
-    spec.temps = 10;
-    doc = MakeRecord(spec);
+    plan.temps = 10;
+    doc = MakeRecord(plan);
     ASSERT_EQ(Graph(doc).GetPanelCount(), 5);
     EXPECT_EQ(Graph(doc).m_nShownIdx[3], 4); // the last instead of the fourth
     EXPECT_FALSE(Graph(doc).GetValue(11)->m_dwFlags & PH_VAL_SHOWN);
@@ -161,9 +161,9 @@ TEST_F(KvtTgraphTest, ColoursByPositionAndPanelIndex) {
         for (const char* cls : {"Values\\Current", "Values\\Freq", "Values\\Voltage"})
             PhWriteProfileString(cls, name, colour);
     }
-    RecordSpec spec;
-    spec.powers = 3;
-    auto doc = MakeRecord(spec);
+    RecordPlan plan;
+    plan.powers = 3;
+    auto doc = MakeRecord(plan);
     const CPhTimeGraph& g = Graph(doc);
     ASSERT_EQ(g.GetPanelCount(), 5);
     EXPECT_EQ(g.GetValue(1)->m_crColor, 2u); // panel 0, second value
@@ -173,13 +173,13 @@ TEST_F(KvtTgraphTest, ColoursByPositionAndPanelIndex) {
 }
 
 TEST_F(KvtTgraphTest, HarmonicsOfAQdbRecord) {
-    RecordSpec spec;
-    spec.type = 0x0903;
-    spec.currents = 0;
-    spec.pf = false;
-    spec.freq = false;
-    spec.harmWord = (1u << 28) | (1u << 29) | 0x6; // 3 voltage phases, orders 3 and 4
-    auto doc = MakeRecord(spec);
+    RecordPlan plan;
+    plan.type = 0x0903;
+    plan.currents = 0;
+    plan.pf = false;
+    plan.freq = false;
+    plan.harmWord = (1u << 28) | (1u << 29) | 0x6; // 3 voltage phases, orders 3 and 4
+    auto doc = MakeRecord(plan);
     EXPECT_EQ(Names(Graph(doc)), "U1 U2 U3 THDU1 THDU2 THDU3 HU1-3 HU1-4 HU2-3 HU2-4 HU3-3 HU3-4");
     EXPECT_EQ(Panels(Graph(doc)), "Voltage Ustř: 0 1 2 | THD U: 3 4 5 | Harmonics U - 3: 6 8 10 | "
                                   "Harmonics U - 4: 7 9 11");
@@ -195,11 +195,11 @@ TEST_F(KvtTgraphTest, HarmonicsOfAQdbRecord) {
     EXPECT_EQ(Graph(doc).m_nShownIdx[3], 3);
 
     // One phase: panels of four orders with Roman numbers; a spectrum count.
-    spec.harmWord = (1u << 28) | 0x3F;
-    EXPECT_EQ(Panels(Graph(MakeRecord(spec))),
+    plan.harmWord = (1u << 28) | 0x3F;
+    EXPECT_EQ(Panels(Graph(MakeRecord(plan))),
               "Voltage Ustř: 0 1 2 | THD: 3 | Harmonics U1 - I: 4 5 6 7 | Harmonics U1 - II: 8 9");
-    spec.harmWord = (1u << 28) | (1u << 25) | 5;
-    auto spectrum = MakeRecord(spec);
+    plan.harmWord = (1u << 28) | (1u << 25) | 5;
+    auto spectrum = MakeRecord(plan);
     EXPECT_EQ(Names(Graph(spectrum)), "U1 U2 U3 THDU1 NU1-1 NU1-2 NU1-3 NU1-4 NU1-5");
     EXPECT_EQ(
         Panels(Graph(spectrum)),
@@ -214,10 +214,10 @@ TEST_F(KvtTgraphTest, VoltageScaleByTheTransformer) {
     };
     auto build = [](int viaVt, int primary, int secondary, int predef) {
         GetKvtDevice()->m_settings.predefRanges = predef;
-        RecordSpec spec;
-        spec.currents = 0;
-        spec.pf = false;
-        auto doc = MakeRecord(spec);
+        RecordPlan plan;
+        plan.currents = 0;
+        plan.pf = false;
+        auto doc = MakeRecord(plan);
         KvtVoltGroup g = *doc->GetVoltGroup();
         g.viaVt = viaVt;
         g.vtPrimary = primary;
@@ -255,10 +255,10 @@ struct Lines : IPhPrintLine {
 };
 
 TEST_F(KvtTgraphTest, HeaderLinesWithAndWithoutACutout) {
-    RecordSpec spec;
-    spec.begin = At(2025, 3, 1, 6, 30);
-    spec.samples = 100;
-    auto doc = MakeRecord(spec);
+    RecordPlan plan;
+    plan.begin = At(2025, 3, 1, 6, 30);
+    plan.samples = 100;
+    auto doc = MakeRecord(plan);
     doc->m_strNodePath = "/data/4711_75.kme";
     doc->m_strObjName = "Trafostanice";
     CKvtTgraph& graph = *doc->GetKvtGraph();
