@@ -49,24 +49,6 @@
 
 namespace {
 
-// Answers every message with its default button and counts them.
-class CountedMessages final : public fw::IMessageService {
-public:
-    CountedMessages() : previous_(fw::SetMessageService(this)) {}
-    ~CountedMessages() override { fw::SetMessageService(previous_); }
-    int Show(const CString& text, const CString& caption, unsigned style) override {
-        ++count;
-        std::fprintf(stderr, "message: %s|%s\n", static_cast<const char*>(caption),
-                     static_cast<const char*>(text));
-        return fw::LayoutOfMessageBox(style).defaultButton;
-    }
-    void Beep(unsigned) override {}
-    int count = 0;
-
-private:
-    fw::IMessageService* previous_;
-};
-
 // The simulator's KVT recorder on a pseudo-terminal, for the run. The settings, the application
 // and the libraries are made for each benchmark of this file (KvtApp): other benchmarks replace
 // the settings, make applications of their own (one at a time) and start and end the libraries.
@@ -181,7 +163,7 @@ private:
 
 // One reception; the time it took is the benchmark's, the rest is paused.
 bool ReceiveMonth(benchmark::State& state, KvtWorld& world, const char* name, int baud,
-                  const CountedMessages& messages) {
+                  const bench::CountedMessages& messages) {
     state.PauseTiming();
     std::unique_ptr<CZuviDoc> doc = world.NewObject(name, baud);
     CEmeItem* device = doc ? KvtWorld::Device(*doc) : nullptr;
@@ -203,7 +185,7 @@ void BM_KvtMonthPaced(benchmark::State& state) {
     const int baud = static_cast<int>(state.range(0));
     KvtWorld& world = KvtWorld::Get();
     KvtApp app(world);
-    CountedMessages messages;
+    bench::CountedMessages messages;
     world.sim.SetPacing(baud);
     double computedUs = 0;
     for (auto _ : state) {
@@ -231,7 +213,7 @@ std::vector<std::vector<uint8_t>>& ReceptionFrames() {
 void BM_KvtMonthUnpaced(benchmark::State& state) {
     KvtWorld& world = KvtWorld::Get();
     KvtApp app(world);
-    CountedMessages messages;
+    bench::CountedMessages messages;
     double msPerRequest = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -250,7 +232,7 @@ BENCHMARK(BM_KvtMonthUnpaced)->Unit(benchmark::kMillisecond)->Iterations(1)->Use
 // The frames of an unpaced reception: the last BM_KvtMonthUnpaced's, or one made here.
 const std::vector<std::vector<uint8_t>>* MonthFrames(benchmark::State& state, KvtWorld& world) {
     if (ReceptionFrames().empty()) {
-        CountedMessages messages;
+        bench::CountedMessages messages;
         std::unique_ptr<CZuviDoc> doc = world.NewObject("OBJ1", 115200);
         CEmeItem* device = doc ? KvtWorld::Device(*doc) : nullptr;
         world.sim.ClearLog();

@@ -53,24 +53,6 @@ int64_t At(int year, int month, int day) {
     return OurMktime(f);
 }
 
-// Counts the messages a reception shows and answers each with its default button.
-class CountedMessages final : public fw::IMessageService {
-public:
-    CountedMessages() : previous_(fw::SetMessageService(this)) {}
-    ~CountedMessages() override { fw::SetMessageService(previous_); }
-    int Show(const CString& text, const CString& caption, unsigned style) override {
-        ++count;
-        std::fprintf(stderr, "message: %s|%s\n", static_cast<const char*>(caption),
-                     static_cast<const char*>(text));
-        return fw::LayoutOfMessageBox(style).defaultButton;
-    }
-    void Beep(unsigned) override {}
-    int count = 0;
-
-private:
-    fw::IMessageService* previous_;
-};
-
 // The application with the test recorder type's template, the classes, strings and transfer
 // windows a reception needs, for one benchmark.
 class ReceptionWorld {
@@ -151,7 +133,7 @@ void BM_ReceivePaced(benchmark::State& state) {
     for (fw::RegRoot root : {fw::RegRoot::CurrentUser, fw::RegRoot::LocalMachine})
         fw::RegistryStore::Replace(root, fw::RegistryStore::MakeInMemory(root));
     ReceptionWorld world;
-    CountedMessages messages;
+    bench::CountedMessages messages;
     testdev::ImageRecord record;
     record.name = "R";
     record.begin = At(2004, 3, 1);
@@ -233,7 +215,7 @@ const std::vector<uint8_t>& YearImage() {
 
 void BM_ReceiveYearByDays(benchmark::State& state) {
     ReceptionWorld world;
-    CountedMessages messages;
+    bench::CountedMessages messages;
     testdev::CMemoryRecorder recorder(kObjectNumber);
     recorder.memory = YearImage();
     recorder.Open();
@@ -259,7 +241,7 @@ BENCHMARK(BM_ReceiveYearByDays)->Unit(benchmark::kMillisecond)->Iterations(2)->U
 
 void BM_StoreYearDays(benchmark::State& state) {
     ReceptionWorld world;
-    CountedMessages messages;
+    bench::CountedMessages messages;
     // The same day records the reception makes: the year read once, then cut.
     testdev::CMemoryRecorder recorder(kObjectNumber);
     recorder.memory = YearImage();
