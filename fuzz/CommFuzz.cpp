@@ -58,9 +58,9 @@ std::vector<Bytes> FrameSeeds() {
 
 // --- The serial way
 
-// The input is what the line answers to each request in turn: a length byte, then that many
-// bytes (an answer, a fragment, noise or nothing).
-void RunSerialAnswers(std::span<const uint8_t> in) {
+// The serial ports made from now on answer the requests in turn from `in`: a length byte, then
+// that many bytes (an answer, a fragment, noise or nothing).
+void ScriptPortAnswers(std::span<const uint8_t> in) {
     auto port = std::make_shared<hwtest::FakeSerialPort>();
     std::vector<Bytes> replies;
     for (size_t at = 0; at < in.size();) {
@@ -73,6 +73,11 @@ void RunSerialAnswers(std::span<const uint8_t> in) {
         return n < replies.size() ? replies[n] : Bytes{};
     };
     hw::SetSerialPortMaker([port] { return port; });
+}
+
+// The input is what the line answers to each request in turn (as ScriptPortAnswers reads it).
+void RunSerialAnswers(std::span<const uint8_t> in) {
+    ScriptPortAnswers(in);
     // Time runs 50 ms per look at the clock: pauses and time-outs pass at once.
     uint64_t now = 0;
     hw::SetTimeoutClock([&now] { return now += 50; });
@@ -182,18 +187,7 @@ constexpr size_t kBlockAnswer = 5 + kBlockCount;
 void RunModemAnswers(std::span<const uint8_t> in) {
     if (in.empty()) return;
     const uint8_t flags = in[0];
-    auto port = std::make_shared<hwtest::FakeSerialPort>();
-    std::vector<Bytes> replies;
-    for (size_t at = 1; at < in.size();) {
-        const size_t n = std::min<size_t>(in[at], in.size() - at - 1);
-        replies.emplace_back(in.begin() + static_cast<std::ptrdiff_t>(at + 1),
-                             in.begin() + static_cast<std::ptrdiff_t>(at + 1 + n));
-        at += 1 + n;
-    }
-    port->script = [replies](size_t n, const Bytes&) {
-        return n < replies.size() ? replies[n] : Bytes{};
-    };
-    hw::SetSerialPortMaker([port] { return port; });
+    ScriptPortAnswers(in.subspan(1));
     // A second per look at the clock: the modem's waits and deadlines pass at once.
     uint64_t now = 0;
     hw::SetTimeoutClock([&now] { return now += 1000; });
