@@ -15,6 +15,7 @@
 #include "kernel/records/TimeTradaView.h"
 #include "kernel/records/TradaPoznDlg.h"
 #include "kernel/records/tests/RecordTestSupport.h"
+#include "kernel/testsupport/LocalTime.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -27,12 +28,7 @@ using apptest::ProgramCase;
 constexpr int64_t kDay = 86400000;
 // Wednesday, 10 January 2024, 12:00, in the system's milliseconds.
 int64_t Wednesday() {
-    SYSTEMTIME t{};
-    t.wYear = 2024;
-    t.wMonth = 1;
-    t.wDay = 10;
-    t.wHour = 12;
-    return OurMktime(t);
+    return phtest::LocalTime(2024, 1, 10, 12);
 }
 
 class CommonGraph : public ProgramCase {

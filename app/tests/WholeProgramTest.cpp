@@ -29,6 +29,7 @@
 #include "kernel/records/TraseDoc.h"
 #include "kernel/records/ZuviDoc.h"
 #include "kernel/records/ZuviView.h"
+#include "kernel/testsupport/LocalTime.h"
 #include "plugins/kvt/tests/KvtTestSupport.h"
 
 #include <QApplication>
@@ -56,11 +57,7 @@ namespace {
 constexpr const char* kRecordName = "Mereni 4711";
 // 15 March 2024, 0:00.
 int64_t DayStart() {
-    SYSTEMTIME t{};
-    t.wYear = 2024;
-    t.wMonth = 3;
-    t.wDay = 15;
-    return OurMktime(t);
+    return phtest::LocalTime(2024, 3, 15);
 }
 
 // How many colours a part of a picture shows (a blank part shows one).

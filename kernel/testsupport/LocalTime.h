@@ -7,13 +7,15 @@
 
 namespace phtest {
 
-inline int64_t LocalTime(int year, int month, int day, int hour = 0, int minute = 0) {
+inline int64_t LocalTime(int year, int month, int day, int hour = 0, int minute = 0,
+                         int second = 0) {
     SYSTEMTIME f{};
     f.wYear = static_cast<uint16_t>(year);
     f.wMonth = static_cast<uint16_t>(month);
     f.wDay = static_cast<uint16_t>(day);
     f.wHour = static_cast<uint16_t>(hour);
     f.wMinute = static_cast<uint16_t>(minute);
+    f.wSecond = static_cast<uint16_t>(second);
     return OurMktime(f);
 }
 

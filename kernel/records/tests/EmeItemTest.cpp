@@ -8,6 +8,7 @@
 #include "kernel/base/PhTimeFunc.h"
 #include "kernel/base/PhUpgradeLevel.h"
 #include "kernel/records/tests/EmeItemTestSupport.h"
+#include "kernel/testsupport/LocalTime.h"
 #include "kernel/testsupport/PhArchiveBytes.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,7 @@ using phtest::ByteBuilder;
 using phtest::Bytes;
 
 int64_t TimeOf(int year, int month, int day, int hour, int minute, int second) {
-    SYSTEMTIME t{};
-    t.wYear = static_cast<uint16_t>(year);
-    t.wMonth = static_cast<uint16_t>(month);
-    t.wDay = static_cast<uint16_t>(day);
-    t.wHour = static_cast<uint16_t>(hour);
-    t.wMinute = static_cast<uint16_t>(minute);
-    t.wSecond = static_cast<uint16_t>(second);
-    return OurMktime(t);
+    return phtest::LocalTime(year, month, day, hour, minute, second);
 }
 
 class EmeItemTest : public ::testing::Test {

@@ -9,6 +9,7 @@
 #include "kernel/base/PhTime.h"
 #include "kernel/base/PhTimeFunc.h"
 #include "kernel/records/DeviceType.h"
+#include "kernel/testsupport/LocalTime.h"
 #include "kernel/testsupport/ScriptedLink.h"
 #include "plugins/kvt/KvtDevice.h"
 #include "plugins/kvt/KvtDoc.h"
@@ -27,14 +28,7 @@ namespace kvttest {
 using Bytes = std::vector<uint8_t>;
 
 inline int64_t At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-    SYSTEMTIME t{};
-    t.wYear = static_cast<uint16_t>(year);
-    t.wMonth = static_cast<uint16_t>(month);
-    t.wDay = static_cast<uint16_t>(day);
-    t.wHour = static_cast<uint16_t>(hour);
-    t.wMinute = static_cast<uint16_t>(minute);
-    t.wSecond = static_cast<uint16_t>(second);
-    return OurMktime(t);
+    return phtest::LocalTime(year, month, day, hour, minute, second);
 }
 
 inline uint8_t Bcd(int v) {

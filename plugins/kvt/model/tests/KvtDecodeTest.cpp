@@ -4,6 +4,7 @@
 
 #include "kernel/base/PhHelpers.h"
 #include "kernel/base/PhTimeFunc.h"
+#include "kernel/testsupport/LocalTime.h"
 #include "plugins/kvt/model/KvtAnswers.h"
 #include "plugins/kvt/model/KvtComments.h"
 #include "plugins/kvt/model/KvtRow.h"
@@ -23,14 +24,7 @@ using Bytes = std::vector<uint8_t>;
 constexpr float kNone = PH_NOVALUE;
 
 int64_t At(int year, int month, int day, int hour, int minute, int second = 0) {
-    SYSTEMTIME t{};
-    t.wYear = static_cast<uint16_t>(year);
-    t.wMonth = static_cast<uint16_t>(month);
-    t.wDay = static_cast<uint16_t>(day);
-    t.wHour = static_cast<uint16_t>(hour);
-    t.wMinute = static_cast<uint16_t>(minute);
-    t.wSecond = static_cast<uint16_t>(second);
-    return OurMktime(t);
+    return phtest::LocalTime(year, month, day, hour, minute, second);
 }
 
 uint8_t Bcd(int v) {
