@@ -4,6 +4,7 @@
 #include "kernel/base/PhHelpers.h"
 #include "kernel/model/PhScale.h"
 #include "kernel/model/PhValueRecord.h"
+#include "kernel/model/SampleBlock.h"
 
 #include <algorithm>
 #include <bit>
@@ -47,7 +48,7 @@ uint64_t ph::ValueBlockSize(DWORD flags, uint64_t samples, uint64_t changes, uin
 // --- The sample block
 
 void CPhValue::BlockFree::operator()(BYTE* block) const noexcept {
-    std::free(block);
+    ph::SampleBlockFree(block);
 }
 
 void CPhValue::LayOut(BYTE* raw, DWORD roomSamples, DWORD roomChanges, bool second,
@@ -71,7 +72,7 @@ bool CPhValue::NewBlock(DWORD samples, DWORD changes, DWORD headerBytes, bool se
     // The archived size (without the alignment gap) must fit the record's 32-bit word.
     if (bytes - header + headerBytes > kMaxBlockSize) return false;
     const size_t size = static_cast<size_t>(std::max<uint64_t>(bytes, 1));
-    auto* raw = static_cast<BYTE*>(zeroed ? std::calloc(size, 1) : std::malloc(size));
+    auto* raw = static_cast<BYTE*>(ph::SampleBlockNew(size, zeroed));
     if (!raw) return false;
     m_block.reset(raw);
     m_dwHeaderSize = headerBytes;
@@ -116,12 +117,13 @@ bool CPhValue::GrowRoom(uint64_t samples, uint64_t changes) {
     const uint64_t header = AlignedHeader(m_dwHeaderSize);
     const uint64_t bytes = header + samples * (second ? 8 : 4) + (withChanges ? changes * 8 : 0);
     if (bytes > std::numeric_limits<size_t>::max()) return false;
-    // The arrays behind the samples keep their contents: realloc keeps the bytes of the old
+    // The arrays behind the samples keep their contents: a resize keeps the bytes of the old
     // room, and each array then moves to its new place, the last one first (no array moves
     // down, so none overwrites one still to move).
     const DWORD n = GetSampleCount();
     const DWORD m = GetChangeCount();
-    auto* raw = static_cast<BYTE*>(std::realloc(m_block.get(), static_cast<size_t>(bytes)));
+    auto* raw =
+        static_cast<BYTE*>(ph::SampleBlockResize(m_block.get(), static_cast<size_t>(bytes)));
     if (!raw) return false;
     m_block.release();
     m_block.reset(raw);
