@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -53,17 +54,8 @@ void ForSamples(const std::vector<const CPhValue*>& values, DWORD first, DWORD e
 // One value's range; the whole range combines them, which keeps the first of equal samples as
 // one walk over all samples would.
 SampleRange RangeOf(const CPhValue& value, DWORD first, DWORD end) {
-    // In locals, so that the loop keeps them in registers.
-    float lowest = kNoValueStart;
-    float highest = -kNoValueStart;
-    bool any = false;
-    CPhValue::Reader(value).ForStored(first, end, [&](float v) {
-        if (ISPWOFF(v)) return;
-        lowest = std::min(lowest, v);
-        highest = std::max(highest, v);
-        any = true;
-    });
-    return {lowest, highest, any};
+    const CPhValue::Reader::Range r = CPhValue::Reader(value).RangeOf(first, end);
+    return {r.lowest, r.highest, r.any};
 }
 
 SampleRange RangeOf(const std::vector<const CPhValue*>& values, DWORD first, DWORD end) {
@@ -97,14 +89,26 @@ std::span<const fw::StringResource> PhHistogramStrings() {
 namespace ph {
 
 HistoClasses::HistoClasses(float x0, float step, uint32_t n)
-    : m_x0(x0), m_perStep(1.0 / static_cast<double>(step)), m_n(n), m_bounds(n),
-      m_counts(size_t{n} + 1, 0) {
+    : m_x0(x0), m_perStep(static_cast<float>(1.0 / static_cast<double>(step))), m_n(n),
+      m_classes(static_cast<float>(n)), m_bounds(n),
+      m_guarded(size_t{n} + 2, std::numeric_limits<float>::quiet_NaN()), m_stride(size_t{n} + 1),
+      m_lanes(kLanes * m_stride, 0), m_counts(m_stride, 0) {
     // The same float accumulation as walking the boundaries one class at a time.
     float b = x0;
     for (uint32_t k = 0; k < n; ++k) {
         m_bounds[k] = b;
+        m_guarded[k + 1] = b;
         b += step;
     }
+}
+
+const std::vector<uint64_t>& HistoClasses::Counts() const {
+    for (size_t k = 0; k < m_stride; ++k) {
+        uint64_t sum = 0;
+        for (size_t lane = 0; lane < kLanes; ++lane) sum += m_lanes[lane * m_stride + k];
+        m_counts[k] = sum;
+    }
+    return m_counts;
 }
 
 int CreateAsHisto(CPhValueGraph& graph, const CPhPresentation& source, int count,
@@ -174,7 +178,7 @@ int CreateAsHisto(CPhValueGraph& graph, const CPhPresentation& source, int count
     graph.AddValue(nd);
 
     HistoClasses histo(x0, step, n);
-    ForSamples(values, first, end, [&](float v) { histo.Add(v); });
+    histo.AddAll([&](auto add) { ForSamples(values, first, end, add); });
     const std::vector<uint64_t>& counts = histo.Counts();
     uint64_t total = 0;
     for (uint64_t c : counts) total += c;

@@ -38,29 +38,58 @@ public:
     uint32_t ClassOf(float v) const {
         // A guess from the class width, corrected against the accumulated boundaries: the result
         // is the first k with b[k] >= v (the boundaries never decrease), however close the guess.
-        const double guess = (static_cast<double>(v) - m_x0) * m_perStep;
+        // m_guarded[k + 1] is b[k], with a NaN at either end: no comparison with it holds, so
+        // the corrections stop there without a test of k.
+        // The guess is taken in floats: inside the classes its error stays far below one class,
+        // and the corrections make the result exact wherever the guess lands.
+        const float guess = (v - m_x0) * m_perStep;
         uint32_t k = 0;
-        if (guess >= m_n) {
+        if (guess >= m_classes) {
             k = m_n;
         } else if (guess > 0) {
             k = static_cast<uint32_t>(guess);
         }
-        while (k > 0 && m_bounds[k - 1] >= v) --k;
-        while (k < m_n && m_bounds[k] < v) ++k;
+        const float* b = m_guarded.data() + 1;
+        while (b[static_cast<int64_t>(k) - 1] >= v) --k;
+        while (b[k] < v) ++k;
         return k;
     }
-    void Add(float v) { ++m_counts[ClassOf(v)]; }
+    // Counted in turn into one of kLanes tallies, so that a run of samples of one class does not
+    // wait on its own previous count; Counts() adds them up.
+    void Add(float v) {
+        ++m_lanes[m_lane + ClassOf(v)];
+        m_lane = m_lane + m_stride == m_lanes.size() ? 0 : m_lane + m_stride;
+    }
+    // Add for every sample that `walk` hands to the function it is given: walk(f) calls f(v).
+    // The turn is kept in a local, which no count can overwrite, so it stays in a register.
+    template <class Walk> void AddAll(Walk walk) {
+        uint64_t* lanes = m_lanes.data();
+        const size_t stride = m_stride;
+        const size_t wrap = m_lanes.size();
+        size_t lane = m_lane;
+        walk([&](float v) {
+            ++lanes[lane + ClassOf(v)];
+            lane = lane + stride == wrap ? 0 : lane + stride;
+        });
+        m_lane = lane;
+    }
     uint32_t Size() const { return m_n; }
     const std::vector<float>& Boundaries() const { return m_bounds; }
     // counts[k], k = 0 .. N (N: above every boundary).
-    const std::vector<uint64_t>& Counts() const { return m_counts; }
+    const std::vector<uint64_t>& Counts() const;
 
 private:
+    static constexpr size_t kLanes = 4;
     float m_x0;
-    double m_perStep; // 1 / step: the guess multiplies instead of dividing
+    float m_perStep; // 1 / step: the guess multiplies instead of dividing
     uint32_t m_n;
+    float m_classes; // m_n as a float, for the guess's comparison
     std::vector<float> m_bounds;
-    std::vector<uint64_t> m_counts;
+    std::vector<float> m_guarded;
+    size_t m_stride;
+    size_t m_lane = 0;
+    std::vector<uint64_t> m_lanes;
+    mutable std::vector<uint64_t> m_counts;
 };
 
 // Fills the freshly constructed value graph with the histogram of the source's values

@@ -395,6 +395,59 @@ int CPhValue::GetMinMax(float* min, float* max) const {
     return any ? 1 : 0;
 }
 
+// The walk keeps kRangeLanes minima and maxima side by side, each over every kRangeLanes-th
+// sample, so that no sample waits on the comparison before it and the compiler can compare a
+// row of samples at once. Equal samples are equal bits except for the two zeros, so only a zero
+// extreme asks which zero came first.
+CPhValue::Reader::Range CPhValue::Reader::RangeOf(DWORD from, DWORD to) const {
+    constexpr size_t kRangeLanes = 8;
+    constexpr float kNone = 1e16f;
+    const int64_t first = m_value.m_dwFirstPos;
+    const int64_t lo = std::max<int64_t>(int64_t{from} - first, 0);
+    const int64_t hi = std::min<int64_t>(int64_t{to} - first, m_value.GetSampleCount());
+    const float* x = m_value.m_pValues;
+    const bool powerFactor = (m_value.m_dwFlags & PH_VAL_POWERFACTOR) != 0;
+    const bool absolute = m_absolute;
+    float lowest[kRangeLanes];
+    float highest[kRangeLanes];
+    unsigned counted[kRangeLanes] = {};
+    std::fill_n(lowest, kRangeLanes, kNone);
+    std::fill_n(highest, kRangeLanes, -kNone);
+    // As Single gives the sample: the marker left out, a power factor beyond 1 as -1.
+    auto take = [&](size_t lane, float v) {
+        const bool stored = std::fabs(v) < PH_NOVALUE_LIMIT;
+        float w = absolute ? std::fabs(v) : v;
+        w = powerFactor && v > 1.0f ? -1.0f : w;
+        lowest[lane] = std::min(lowest[lane], stored ? w : kNone);
+        highest[lane] = std::max(highest[lane], stored ? w : -kNone);
+        counted[lane] |= stored ? 1u : 0u;
+    };
+    int64_t i = lo;
+    for (; i + int64_t{kRangeLanes} <= hi; i += kRangeLanes) {
+        for (size_t lane = 0; lane < kRangeLanes; ++lane) take(lane, x[i + lane]);
+    }
+    for (size_t lane = 0; i < hi; ++i, ++lane) take(lane, x[i]);
+
+    Range range{kNone, -kNone, false};
+    for (size_t lane = 0; lane < kRangeLanes; ++lane) {
+        range.lowest = std::min(range.lowest, lowest[lane]);
+        range.highest = std::max(range.highest, highest[lane]);
+        range.any = range.any || counted[lane] != 0;
+    }
+    if (range.lowest == 0.0f || range.highest == 0.0f) {
+        float zero = 0.0f;
+        for (int64_t k = lo; k < hi; ++k) {
+            if (const float v = m_value.Single(x[k], absolute, nullptr); v == 0.0f) {
+                zero = v;
+                break;
+            }
+        }
+        if (range.lowest == 0.0f) range.lowest = zero;
+        if (range.highest == 0.0f) range.highest = zero;
+    }
+    return range;
+}
+
 // --- Texts
 
 void CPhValue::GetStr(CString& text, const PHCURPOS& pos, int order) const {

@@ -169,6 +169,15 @@ public:
         // f(Get(p)) for every position p of from .. to - 1 that holds a sample, in order; the
         // positions outside the samples (where Get gives the no-value marker) are left out, as
         // scans that skip missing samples would skip them.
+        // The lowest and highest of the samples ForStored gives (markers left out), each the
+        // first of its equals in position order; `any` false, with lowest 1e16 and highest
+        // -1e16, when there is none.
+        struct Range {
+            float lowest;
+            float highest;
+            bool any;
+        };
+        Range RangeOf(DWORD from, DWORD to) const;
         template <class F> void ForStored(DWORD from, DWORD to, F f) const {
             const int64_t first = m_value.m_dwFirstPos;
             const int64_t lo = std::max<int64_t>(int64_t{from} - first, 0);

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -155,7 +158,8 @@ TEST(CPhValue, GetFollowsFlagsAndClassWrittenDirectly) {
 }
 
 // A scan that takes the absolute-value decision once reads what Get gives position by
-// position: on a table of data shapes and of the kinds of value the decision depends on, over
+// position, and a range is what one walk over those samples keeps (the first of equals, NaN
+// never): on a table of data shapes and of the kinds of value the decision depends on, over
 // spans inside, across and outside the stored samples.
 TEST(CPhValue, ScansReadWhatGetGives) {
     const auto shape = [](const std::string& name, size_t n) {
@@ -170,6 +174,10 @@ TEST(CPhValue, ScansReadWhatGetGives) {
             if (name == "spikes") v[i] = i % 37 == 0 ? (i % 2 ? 1e9f : -1e9f) : smooth;
             if (name == "gaps") v[i] = (i / 20) % 5 == 2 || i % 53 == 0 ? kNo : smooth;
             if (name == "power factor") v[i] = i % 7 ? smooth / 100.0f : 1.25f;
+            if (name == "zeros") // both zeros in turn, -0 first, and a NaN now and then
+                v[i] = i % 5 == 3    ? ((i / 5) % 2 ? 0.0f : -0.0f)
+                       : i % 11 == 0 ? std::numeric_limits<float>::quiet_NaN()
+                                     : 1.0f + static_cast<float>(i % 7);
         }
         return v;
     };
@@ -190,7 +198,8 @@ TEST(CPhValue, ScansReadWhatGetGives) {
     constexpr size_t n = 400;
     const std::pair<DWORD, DWORD> spans[] = {{first, first + n}, {0, 1000},        {150, 320},
                                              {0, first},         {first + n, 900}, {300, 200}};
-    for (const char* name : {"smooth", "noisy", "flat", "spikes", "gaps", "power factor"}) {
+    for (const char* name :
+         {"smooth", "noisy", "flat", "spikes", "gaps", "power factor", "zeros"}) {
         for (const Kind& k : kinds) {
             const auto value = MakeValue(k.flags, first, shape(name, n), k.valClass);
             const CPhValue::Reader reader(*value);
@@ -201,6 +210,22 @@ TEST(CPhValue, ScansReadWhatGetGives) {
                     if (p >= first && p < first + n) got.push_back(Bits(value->Get(p)));
                 }
                 EXPECT_EQ(scanned, got) << name << ", " << k.what << ", " << from << " .. " << to;
+
+                float lowest = 1e16f, highest = -1e16f;
+                bool any = false;
+                for (uint32_t bits : got) {
+                    const float v = std::bit_cast<float>(bits);
+                    if (ISPWOFF(v)) continue;
+                    lowest = std::min(lowest, v);
+                    highest = std::max(highest, v);
+                    any = true;
+                }
+                const CPhValue::Reader::Range range = reader.RangeOf(from, to);
+                EXPECT_EQ(Bits(range.lowest), Bits(lowest))
+                    << name << ", " << k.what << ", " << from;
+                EXPECT_EQ(Bits(range.highest), Bits(highest))
+                    << name << ", " << k.what << ", " << from;
+                EXPECT_EQ(range.any, any) << name << ", " << k.what << ", " << from;
             }
         }
     }
