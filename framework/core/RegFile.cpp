@@ -370,6 +370,15 @@ private:
 
 void AppendQuoted(std::string& out, std::string_view cp1250) {
     out += '"';
+    // Most texts are ASCII with no character that takes a backslash: appended whole.
+    const bool plain = std::all_of(cp1250.begin(), cp1250.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80 && c != '\\' && c != '"';
+    });
+    if (plain) {
+        out.append(cp1250);
+        out += '"';
+        return;
+    }
     // ASCII is the same in UTF-8: only other text is converted first.
     const bool ascii = std::all_of(cp1250.begin(), cp1250.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -412,7 +421,41 @@ void AppendHex(std::string& out, std::string_view prefix, const std::vector<uint
     }
 }
 
+// Whether a text stands in quotes as it is: ASCII without control characters, quotes and
+// backslashes.
+bool IsPlain(std::string_view text) {
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b >= 0x80 || c == '"' || c == '\\') return false;
+    }
+    return true;
+}
+
 void AppendValue(std::string& out, const RegValue& value) {
+    if (value.type == kRegSz) {
+        // Most values are plain texts under plain names: the line is put together at once.
+        const std::string_view name = value.name.str();
+        const std::string_view text(reinterpret_cast<const char*>(value.data.data()),
+                                    value.data.size());
+        if (IsPlain(name) && IsPlain(text)) {
+            const size_t at = out.size();
+            out.resize(at + (name.empty() ? 1 : name.size() + 2) + text.size() + 4);
+            char* p = out.data() + at;
+            if (name.empty()) {
+                *p++ = '@';
+            } else {
+                *p++ = '"';
+                p = std::copy(name.begin(), name.end(), p);
+                *p++ = '"';
+            }
+            *p++ = '=';
+            *p++ = '"';
+            p = std::copy(text.begin(), text.end(), p);
+            *p++ = '"';
+            *p = '\n';
+            return;
+        }
+    }
     if (value.name.IsEmpty()) {
         out += '@';
     } else {
@@ -445,6 +488,23 @@ void AppendValue(std::string& out, const RegValue& value) {
     out += '\n';
 }
 
+// About the length of the text of a tree, so that it is written into one buffer.
+size_t TextSizeHint(const RegKeyNode& root, std::string_view rootName) {
+    size_t size = kHeader.size() + 2;
+    std::vector<std::pair<const RegKeyNode*, size_t>> pending{{&root, rootName.size()}};
+    while (!pending.empty()) {
+        const auto [key, pathSize] = pending.back();
+        pending.pop_back();
+        size += pathSize + 4;
+        for (const RegValue& value : key->Values())
+            size +=
+                value.name.str().size() + value.data.size() * (value.type == kRegSz ? 1 : 3) + 8;
+        for (const auto& sub : key->Subkeys())
+            pending.emplace_back(sub.get(), pathSize + 1 + sub->Name().str().size());
+    }
+    return size;
+}
+
 } // namespace
 
 std::vector<RegFileProblem>
@@ -453,7 +513,9 @@ ReadRegText(std::string_view text, std::span<const RegFileRootName> rootNames, R
 }
 
 std::string WriteRegText(const RegKeyNode& root, std::string_view rootName) {
-    std::string out(kHeader);
+    std::string out;
+    out.reserve(TextSizeHint(root, rootName));
+    out += kHeader;
     out += "\n\n";
     // Pre-order walk without recursion; each entry holds a key and its path below the root.
     std::vector<std::pair<const RegKeyNode*, std::string>> pending{{&root, std::string()}};

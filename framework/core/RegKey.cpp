@@ -82,10 +82,8 @@ bool FoldedEqual(std::string_view a, std::string_view b) {
 
 } // namespace
 
-int RegKeyNode::ValueIndex(const char* name) const {
+int RegKeyNode::ValueIndex(std::string_view wanted, uint32_t h) const {
     if (valueIndex_.empty()) return -1;
-    const std::string_view wanted(name ? name : "");
-    const uint32_t h = FoldedHash(wanted);
     const size_t mask = valueIndex_.size() - 1;
     for (size_t at = h & mask;; at = (at + 1) & mask) {
         const IndexSlot& slot = valueIndex_[at];
@@ -96,13 +94,7 @@ int RegKeyNode::ValueIndex(const char* name) const {
     }
 }
 
-void RegKeyNode::IndexValue(size_t i) {
-    if (values_.size() * 2 > valueIndex_.size()) {
-        ReindexValues();
-        return;
-    }
-    const std::string_view name = NameOf(values_[i].name);
-    const uint32_t h = FoldedHash(name);
+void RegKeyNode::IndexValue(size_t i, uint32_t h) {
     const size_t mask = valueIndex_.size() - 1;
     for (size_t at = h & mask;; at = (at + 1) & mask) {
         IndexSlot& slot = valueIndex_[at];
@@ -110,7 +102,8 @@ void RegKeyNode::IndexValue(size_t i) {
             slot = IndexSlot{h, static_cast<uint32_t>(i + 1)};
             return;
         }
-        if (slot.hash == h && FoldedEqual(NameOf(values_[slot.valuePlusOne - 1].name), name))
+        if (slot.hash == h &&
+            FoldedEqual(NameOf(values_[slot.valuePlusOne - 1].name), NameOf(values_[i].name)))
             return;
     }
 }
@@ -120,19 +113,39 @@ void RegKeyNode::ReindexValues() {
     while (places < values_.size() * 2) places *= 2;
     valueIndex_.assign(places, IndexSlot{});
     // In order, so that of equal names the first is found, as a scan in order would find it.
-    for (size_t i = 0; i < values_.size(); ++i) IndexValue(i);
+    for (size_t i = 0; i < values_.size(); ++i) IndexValue(i, FoldedHash(NameOf(values_[i].name)));
+}
+
+void RegKeyNode::GrowValueIndex() {
+    std::vector<IndexSlot> old(std::max<size_t>(valueIndex_.size(), 4) * 2);
+    old.swap(valueIndex_);
+    // The names entered differ from each other: each goes to the first free place of its hash.
+    const size_t mask = valueIndex_.size() - 1;
+    for (const IndexSlot& slot : old) {
+        if (slot.valuePlusOne == 0) continue;
+        size_t at = slot.hash & mask;
+        while (valueIndex_[at].valuePlusOne != 0) at = (at + 1) & mask;
+        valueIndex_[at] = slot;
+    }
 }
 
 const RegValue* RegKeyNode::FindValue(const char* name) const {
-    const int i = ValueIndex(name);
+    const std::string_view wanted(name ? name : "");
+    const int i = ValueIndex(wanted, FoldedHash(wanted));
     return i < 0 ? nullptr : &values_[static_cast<size_t>(i)];
 }
 
 int RegKeyNode::SetValue(RegValue value, RegValue* replaced) {
-    const int i = ValueIndex(value.name);
+    const std::string_view name = NameOf(value.name);
+    const uint32_t h = FoldedHash(name);
+    const int i = ValueIndex(name, h);
     if (i < 0) {
+        // Keys mostly get a few values, one by one.
+        if (values_.empty()) values_.reserve(8);
         values_.push_back(std::move(value));
-        IndexValue(values_.size() - 1);
+        // At most half of the places used.
+        if (values_.size() * 2 > valueIndex_.size()) GrowValueIndex();
+        IndexValue(values_.size() - 1, h);
         return -1;
     }
     RegValue& old = values_[static_cast<size_t>(i)];
@@ -149,8 +162,15 @@ void RegKeyNode::InsertValue(int index, RegValue value) {
     ReindexValues();
 }
 
+void RegKeyNode::RemoveValueAt(size_t index) {
+    if (index >= values_.size()) return;
+    values_.erase(values_.begin() + static_cast<std::ptrdiff_t>(index));
+    ReindexValues();
+}
+
 int RegKeyNode::RemoveValue(const char* name, RegValue* removed) {
-    const int i = ValueIndex(name);
+    const std::string_view wanted(name ? name : "");
+    const int i = ValueIndex(wanted, FoldedHash(wanted));
     if (i < 0) return -1;
     if (removed) *removed = std::move(values_[static_cast<size_t>(i)]);
     values_.erase(values_.begin() + i);

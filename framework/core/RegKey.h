@@ -52,6 +52,8 @@ public:
     void InsertValue(int index, RegValue value);
     // Removes a value; its index, or -1 when there is none of the name.
     int RemoveValue(const char* name, RegValue* removed = nullptr);
+    // Removes the value at an index (for undoing an addition).
+    void RemoveValueAt(size_t index);
 
 private:
     // One place of the value index: the name's hash and the value's index + 1 (0: empty).
@@ -62,9 +64,12 @@ private:
 
     size_t SubkeyPosition(const char* name) const;
     void MarkSubtree(bool deleted);
-    int ValueIndex(const char* name) const;
-    // Enters value i unless a value of its name is entered already (the first one is found).
-    void IndexValue(size_t i);
+    int ValueIndex(std::string_view name, uint32_t hash) const;
+    // Enters value i, whose name has that hash, unless a value of its name is entered already
+    // (the first one is found).
+    void IndexValue(size_t i, uint32_t hash);
+    // Twice the places for the values entered, from the hashes the places hold.
+    void GrowValueIndex();
     // Indexes every value by its name again (after a value was inserted or removed, or when the
     // index fills up).
     void ReindexValues();

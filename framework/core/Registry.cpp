@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -27,12 +27,140 @@ namespace {
 
 constexpr size_t kMaxValueNameLength = 16383;
 
-using Undo = std::vector<std::function<void()>>;
+// How to take changes back: steps in the order of the changes, taken back from the last, so that
+// each step finds the tree as its change left it. Values and keys a step puts back wait in their
+// own lists, in the order of their steps.
+struct UndoLog {
+    enum class Kind : uint8_t {
+        RemoveAddedValue, // the value at `index` of `key` was added
+        RestoreValue,     // a value of `key` was replaced: the next of `values` goes back
+        InsertValue,      // a value was deleted from `index` of `key`: the next of `values`
+        RemoveAddedKey,   // `key` was made (with all made below it)
+        ReattachKey,      // a subkey of `key` was deleted: the next of `keys` goes back
+    };
+    struct Step {
+        Kind kind;
+        uint32_t index;
+        RegKeyNode* key;
+    };
+    std::vector<Step> steps;
+    std::vector<RegValue> values;
+    std::vector<std::shared_ptr<RegKeyNode>> keys;
 
-std::unordered_map<HKEY, std::unique_ptr<HKEY__>>& OpenHandles() {
-    static std::unordered_map<HKEY, std::unique_ptr<HKEY__>> handles;
+    size_t Size() const { return steps.size(); }
+    bool Empty() const { return steps.empty(); }
+
+    // Takes back the steps from `from` on, the last first.
+    void RunFrom(size_t from) {
+        while (steps.size() > from) {
+            const Step step = steps.back();
+            steps.pop_back();
+            RegKeyNode* key = step.key;
+            switch (step.kind) {
+            case Kind::RemoveAddedValue:
+                key->RemoveValueAt(step.index);
+                break;
+            case Kind::RestoreValue:
+                key->SetValue(std::move(values.back()));
+                values.pop_back();
+                break;
+            case Kind::InsertValue:
+                key->InsertValue(static_cast<int>(step.index), std::move(values.back()));
+                values.pop_back();
+                break;
+            case Kind::RemoveAddedKey:
+                // The key is in the tree: the parent's list holds it while it is taken out.
+                key->Parent()->RemoveSubkey(key->Name());
+                break;
+            case Kind::ReattachKey:
+                key->Reattach(keys.back());
+                keys.pop_back();
+                break;
+            }
+        }
+    }
+};
+
+// The handles open now. A caller mostly uses one handle for several calls in a row: the last one
+// found open is checked first.
+class HandleTable {
+public:
+    bool Contains(HKEY h) {
+        if (h == last_ && h) return true;
+        if (!handles_.contains(h)) return false;
+        last_ = h;
+        return true;
+    }
+    void Add(std::unique_ptr<HKEY__> handle) {
+        HKEY h = handle.get();
+        handles_.emplace(h, std::move(handle));
+    }
+    bool Remove(HKEY h) {
+        if (h == last_) last_ = nullptr;
+        return handles_.erase(h) != 0;
+    }
+
+private:
+    std::unordered_map<HKEY, std::unique_ptr<HKEY__>> handles_;
+    HKEY last_ = nullptr;
+};
+
+HandleTable& OpenHandles() {
+    static HandleTable handles;
     return handles;
 }
+
+LONG ErrorOf(const std::exception& e) {
+    if (const auto* file = dynamic_cast<const CFileException*>(&e)) {
+        if (file->m_cause == CFileException::accessDenied) return ERROR_ACCESS_DENIED;
+        if (file->m_cause == CFileException::diskFull) return ERROR_DISK_FULL;
+    }
+    return ERROR_WRITE_FAULT;
+}
+
+// The open batch of a store: how deep batches nest and the undo steps of every change so far.
+struct Batch {
+    int depth = 0;
+    UndoLog undo;
+};
+
+std::unordered_map<const RegistryStore*, Batch>& Batches() {
+    static std::unordered_map<const RegistryStore*, Batch> batches;
+    return batches;
+}
+
+// The changes of one call: noted in the log of their store's open batch, else in the call's own
+// log, which takes them back when the store cannot be written.
+class Changes {
+public:
+    // Once the store is known, before the first change.
+    void Begin(RegistryStore& store) {
+        store_ = &store;
+        const auto batch = Batches().find(&store);
+        log_ = batch != Batches().end() ? &batch->second.undo : &own_.emplace();
+        from_ = log_->Size();
+    }
+    UndoLog& Log() { return *log_; }
+    bool Any() const { return log_ && log_->Size() > from_; }
+    // Writes the store (inside a batch: when the batch ends); when it cannot be written, the
+    // changes are taken back.
+    LONG Commit() {
+        if (!own_) return ERROR_SUCCESS;
+        try {
+            store_->Commit();
+            return ERROR_SUCCESS;
+        } catch (const std::exception& e) {
+            own_->RunFrom(0);
+            return ErrorOf(e);
+        }
+    }
+
+private:
+    RegistryStore* store_ = nullptr;
+    UndoLog* log_ = nullptr;
+    size_t from_ = 0;
+    std::optional<UndoLog> own_; // outside a batch
+};
 
 // The key a handle stands for. `key` is null only for the classes root while its key does not
 // exist yet.
@@ -42,37 +170,68 @@ struct Base {
     REGSAM access = KEY_ALL_ACCESS;
 };
 
-// The classes root is the machine's "Software\Classes"; `create` makes it when missing.
-std::shared_ptr<RegKeyNode> ClassesKey(RegKeyNode& machine, bool create, Undo& undo) {
+bool IsRoot(HKEY hKey) {
+    return hKey == HKEY_CURRENT_USER || hKey == HKEY_LOCAL_MACHINE || hKey == HKEY_CLASSES_ROOT;
+}
+
+// The classes root is the machine's "Software\Classes"; with `changes` it is made when missing.
+std::shared_ptr<RegKeyNode> ClassesKey(RegKeyNode& machine, Changes* changes) {
     std::shared_ptr<RegKeyNode> software = machine.FindSubkey("Software");
-    if (!software && !create) return nullptr;
+    if (!software && !changes) return nullptr;
     if (!software) {
         software = machine.AddSubkey("Software");
-        undo.push_back([&machine] { machine.RemoveSubkey("Software"); });
+        changes->Log().steps.push_back({UndoLog::Kind::RemoveAddedKey, 0, software.get()});
     }
     std::shared_ptr<RegKeyNode> classes = software->FindSubkey("Classes");
-    if (!classes && create) {
+    if (!classes && changes) {
         classes = software->AddSubkey("Classes");
-        RegKeyNode* parent = software.get();
-        undo.push_back([parent] { parent->RemoveSubkey("Classes"); });
+        // Made below a key made just now, it goes with that one.
+        if (!changes->Any())
+            changes->Log().steps.push_back({UndoLog::Kind::RemoveAddedKey, 0, classes.get()});
     }
     return classes;
 }
 
-LONG Resolve(HKEY hKey, bool create, Undo& undo, Base& base) {
-    if (hKey == HKEY_CURRENT_USER || hKey == HKEY_LOCAL_MACHINE || hKey == HKEY_CLASSES_ROOT) {
+// The key of a handle; `changes` (null for a call that changes nothing) begins on its store, and
+// the classes root is made for it when missing.
+LONG Resolve(HKEY hKey, Changes* changes, Base& base) {
+    if (IsRoot(hKey)) {
         const RegRoot root =
             hKey == HKEY_CURRENT_USER ? RegRoot::CurrentUser : RegRoot::LocalMachine;
         base.store = RegistryStore::Current(root);
         base.key = base.store->Tree();
-        if (hKey == HKEY_CLASSES_ROOT) base.key = ClassesKey(*base.key, create, undo);
+        if (changes) changes->Begin(*base.store);
+        if (hKey == HKEY_CLASSES_ROOT) base.key = ClassesKey(*base.key, changes);
         return ERROR_SUCCESS;
     }
-    if (!OpenHandles().contains(hKey)) return ERROR_INVALID_HANDLE;
+    if (!OpenHandles().Contains(hKey)) return ERROR_INVALID_HANDLE;
     if (hKey->key->IsDeleted() || !RegistryStore::IsCurrent(*hKey->store)) return ERROR_KEY_DELETED;
     base.store = hKey->store;
     base.key = hKey->key;
     base.access = hKey->access;
+    if (changes) changes->Begin(*base.store);
+    return ERROR_SUCCESS;
+}
+
+// The key to change for a handle, under the lock, without taking shares of the handle's store and
+// key (the handle keeps them for the call; for a root, `root` keeps them).
+struct Target {
+    RegistryStore* store = nullptr;
+    RegKeyNode* key = nullptr;
+    REGSAM access = 0;
+};
+
+LONG ResolveTarget(HKEY hKey, Changes& changes, bool create, Base& root, Target& target) {
+    if (IsRoot(hKey)) {
+        const LONG rc = Resolve(hKey, create ? &changes : nullptr, root);
+        if (!create && rc == ERROR_SUCCESS) changes.Begin(*root.store);
+        target = Target{root.store.get(), root.key.get(), root.access};
+        return rc;
+    }
+    if (!OpenHandles().Contains(hKey)) return ERROR_INVALID_HANDLE;
+    if (hKey->key->IsDeleted() || !RegistryStore::IsCurrent(*hKey->store)) return ERROR_KEY_DELETED;
+    target = Target{hKey->store.get(), hKey->key.get(), hKey->access};
+    changes.Begin(*target.store);
     return ERROR_SUCCESS;
 }
 
@@ -81,13 +240,12 @@ LONG Resolve(HKEY hKey, bool create, Undo& undo, Base& base) {
 // the classes root while its key does not exist.
 const RegKeyNode* ReadKey(HKEY hKey, REGSAM& access, LONG& rc, Base& rootBase) {
     rc = ERROR_SUCCESS;
-    if (hKey == HKEY_CURRENT_USER || hKey == HKEY_LOCAL_MACHINE || hKey == HKEY_CLASSES_ROOT) {
-        Undo none;
-        rc = Resolve(hKey, false, none, rootBase);
+    if (IsRoot(hKey)) {
+        rc = Resolve(hKey, nullptr, rootBase);
         access = rootBase.access;
         return rootBase.key.get();
     }
-    if (!OpenHandles().contains(hKey)) {
+    if (!OpenHandles().Contains(hKey)) {
         rc = ERROR_INVALID_HANDLE;
         return nullptr;
     }
@@ -106,7 +264,9 @@ bool Allows(const Base& base, REGSAM right) {
 // The parts of a key path; empty parts are skipped.
 std::vector<std::string_view> SplitPath(const char* path) {
     std::vector<std::string_view> parts;
-    for (std::string_view rest = path ? path : ""; !rest.empty();) {
+    const std::string_view whole = path ? path : "";
+    parts.reserve(static_cast<size_t>(std::count(whole.begin(), whole.end(), '\\')) + 1);
+    for (std::string_view rest = whole; !rest.empty();) {
         const size_t sep = rest.find('\\');
         const std::string_view part = rest.substr(0, sep);
         if (!part.empty()) parts.push_back(part);
@@ -131,67 +291,10 @@ int Depth(const RegKeyNode* key) {
     return depth;
 }
 
-LONG ErrorOf(const std::exception& e) {
-    if (const auto* file = dynamic_cast<const CFileException*>(&e)) {
-        if (file->m_cause == CFileException::accessDenied) return ERROR_ACCESS_DENIED;
-        if (file->m_cause == CFileException::diskFull) return ERROR_DISK_FULL;
-    }
-    return ERROR_WRITE_FAULT;
-}
-
-// The open batch of a store: how deep batches nest and the undo steps of every change so far.
-struct Batch {
-    int depth = 0;
-    Undo undo;
-};
-
-std::unordered_map<const RegistryStore*, Batch>& Batches() {
-    static std::unordered_map<const RegistryStore*, Batch> batches;
-    return batches;
-}
-
-void RunUndo(Undo& undo, size_t from) {
-    while (undo.size() > from) {
-        undo.back()();
-        undo.pop_back();
-    }
-}
-
-// Writes the store after a change of one undo step (no list of steps to allocate for it).
-LONG CommitOne(RegistryStore& store, std::function<void()>&& step) {
-    if (const auto batch = Batches().find(&store); batch != Batches().end()) {
-        batch->second.undo.push_back(std::move(step));
-        return ERROR_SUCCESS;
-    }
-    try {
-        store.Commit();
-        return ERROR_SUCCESS;
-    } catch (const std::exception& e) {
-        step();
-        return ErrorOf(e);
-    }
-}
-
-// Writes the store; when it cannot be written, the change is taken back. Inside a batch the
-// change waits for the batch's end.
-LONG Commit(RegistryStore& store, Undo& undo) {
-    if (const auto batch = Batches().find(&store); batch != Batches().end()) {
-        for (auto& step : undo) batch->second.undo.push_back(std::move(step));
-        return ERROR_SUCCESS;
-    }
-    try {
-        store.Commit();
-        return ERROR_SUCCESS;
-    } catch (const std::exception& e) {
-        RunUndo(undo, 0);
-        return ErrorOf(e);
-    }
-}
-
 HKEY NewHandle(const Base& base, std::shared_ptr<RegKeyNode> key, REGSAM access) {
     auto handle = std::make_unique<HKEY__>(HKEY__{base.store, std::move(key), access});
     HKEY h = handle.get();
-    OpenHandles().emplace(h, std::move(handle));
+    OpenHandles().Add(std::move(handle));
     return h;
 }
 
@@ -226,9 +329,8 @@ LONG RegOpenKeyEx(HKEY hKey, const char* lpSubKey, DWORD, REGSAM samDesired, PHK
     if (!phkResult) return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
     auto lock = RegistryStore::Lock();
-    Undo undo;
     Base base;
-    if (const LONG rc = Resolve(hKey, false, undo, base); rc != ERROR_SUCCESS) return rc;
+    if (const LONG rc = Resolve(hKey, nullptr, base); rc != ERROR_SUCCESS) return rc;
     std::shared_ptr<RegKeyNode> key = base.key;
     for (const std::string_view part : SplitPath(lpSubKey)) {
         if (!key) break;
@@ -244,9 +346,9 @@ LONG RegCreateKeyEx(HKEY hKey, const char* lpSubKey, DWORD, char*, DWORD, REGSAM
     if (!phkResult) return ERROR_INVALID_PARAMETER;
     *phkResult = nullptr;
     auto lock = RegistryStore::Lock();
-    Undo undo;
+    Changes changes;
     Base base;
-    if (const LONG rc = Resolve(hKey, true, undo, base); rc != ERROR_SUCCESS) return rc;
+    if (const LONG rc = Resolve(hKey, &changes, base); rc != ERROR_SUCCESS) return rc;
     const std::vector<std::string_view> parts = SplitPath(lpSubKey);
     if (!parts.empty() && !Allows(base, KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
     if (Depth(base.key.get()) + static_cast<int>(parts.size()) > fw::kRegMaxKeyDepth)
@@ -256,21 +358,19 @@ LONG RegCreateKeyEx(HKEY hKey, const char* lpSubKey, DWORD, char*, DWORD, REGSAM
             return ERROR_INVALID_PARAMETER;
     }
     std::shared_ptr<RegKeyNode> key = base.key;
-    bool createdAny = !undo.empty();
+    bool createdAny = changes.Any();
     for (const std::string_view part : parts) {
         bool created = false;
         std::shared_ptr<RegKeyNode> sub = key->AddSubkey(CString(part), &created);
         if (created && !createdAny) {
             // Taking out the first key made takes out all made below it.
-            RegKeyNode* parent = key.get();
-            CString name(part);
-            undo.push_back([parent, name] { parent->RemoveSubkey(name); });
+            changes.Log().steps.push_back({UndoLog::Kind::RemoveAddedKey, 0, sub.get()});
         }
         createdAny = createdAny || created;
         key = std::move(sub);
     }
     if (createdAny) {
-        if (const LONG rc = Commit(*base.store, undo); rc != ERROR_SUCCESS) return rc;
+        if (const LONG rc = changes.Commit(); rc != ERROR_SUCCESS) return rc;
     }
     if (lpdwDisposition)
         *lpdwDisposition = createdAny ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
@@ -282,7 +382,7 @@ LONG RegCloseKey(HKEY hKey) {
     if (hKey == HKEY_CURRENT_USER || hKey == HKEY_LOCAL_MACHINE || hKey == HKEY_CLASSES_ROOT)
         return ERROR_SUCCESS;
     auto lock = RegistryStore::Lock();
-    return OpenHandles().erase(hKey) == 0 ? ERROR_INVALID_HANDLE : ERROR_SUCCESS;
+    return OpenHandles().Remove(hKey) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
 }
 
 LONG RegQueryValueEx(HKEY hKey, const char* lpValueName, DWORD*, DWORD* lpType, BYTE* lpData,
@@ -318,47 +418,52 @@ LONG RegSetValueEx(HKEY hKey, const char* lpValueName, DWORD, DWORD dwType, cons
     }
 
     auto lock = RegistryStore::Lock();
-    Undo undo;
-    Base base;
-    if (const LONG rc = Resolve(hKey, true, undo, base); rc != ERROR_SUCCESS) return rc;
-    if (!Allows(base, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    RegKeyNode* key = base.key.get();
+    Changes changes;
+    Base root;
+    Target target;
+    if (const LONG rc = ResolveTarget(hKey, changes, true, root, target); rc != ERROR_SUCCESS)
+        return rc;
+    if ((target.access & KEY_SET_VALUE) != KEY_SET_VALUE) return ERROR_ACCESS_DENIED;
+    RegKeyNode* key = target.key;
     RegValue replaced;
-    std::function<void()> step;
+    UndoLog& log = changes.Log();
     if (key->SetValue(std::move(value), &replaced) < 0) {
-        step = [key, added = CString(name)] { key->RemoveValue(added); };
+        const auto added = static_cast<uint32_t>(key->Values().size() - 1);
+        log.steps.push_back({UndoLog::Kind::RemoveAddedValue, added, key});
     } else {
-        step = [key, old = std::move(replaced)]() mutable { key->SetValue(std::move(old)); };
+        log.values.push_back(std::move(replaced));
+        log.steps.push_back({UndoLog::Kind::RestoreValue, 0, key});
     }
-    if (undo.empty()) return CommitOne(*base.store, std::move(step));
-    undo.push_back(std::move(step));
-    return Commit(*base.store, undo);
+    return changes.Commit();
 }
 
 LONG RegDeleteValue(HKEY hKey, const char* lpValueName) {
     auto lock = RegistryStore::Lock();
-    Undo undo;
-    Base base;
-    if (const LONG rc = Resolve(hKey, false, undo, base); rc != ERROR_SUCCESS) return rc;
-    if (!Allows(base, KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-    if (!base.key) return ERROR_FILE_NOT_FOUND;
-    RegKeyNode* key = base.key.get();
+    Changes changes;
+    Base root;
+    Target target;
+    if (const LONG rc = ResolveTarget(hKey, changes, false, root, target); rc != ERROR_SUCCESS)
+        return rc;
+    if ((target.access & KEY_SET_VALUE) != KEY_SET_VALUE) return ERROR_ACCESS_DENIED;
+    if (!target.key) return ERROR_FILE_NOT_FOUND;
+    RegKeyNode* key = target.key;
     RegValue removed;
     const int index = key->RemoveValue(lpValueName ? lpValueName : "", &removed);
     if (index < 0) return ERROR_FILE_NOT_FOUND;
-    undo.push_back([key, index, old = std::move(removed)]() mutable {
-        key->InsertValue(index, std::move(old));
-    });
-    return Commit(*base.store, undo);
+    UndoLog& log = changes.Log();
+    log.values.push_back(std::move(removed));
+    log.steps.push_back({UndoLog::Kind::InsertValue, static_cast<uint32_t>(index), key});
+    return changes.Commit();
 }
 
 LONG RegDeleteKey(HKEY hKey, const char* lpSubKey) {
     const std::vector<std::string_view> parts = SplitPath(lpSubKey);
     if (parts.empty()) return ERROR_INVALID_PARAMETER;
     auto lock = RegistryStore::Lock();
-    Undo undo;
     Base base;
-    if (const LONG rc = Resolve(hKey, false, undo, base); rc != ERROR_SUCCESS) return rc;
+    if (const LONG rc = Resolve(hKey, nullptr, base); rc != ERROR_SUCCESS) return rc;
+    Changes changes;
+    changes.Begin(*base.store);
     std::shared_ptr<RegKeyNode> key = base.key;
     for (const std::string_view part : parts) {
         if (!key) break;
@@ -368,8 +473,10 @@ LONG RegDeleteKey(HKEY hKey, const char* lpSubKey) {
     if (!key->Subkeys().empty()) return ERROR_ACCESS_DENIED;
     RegKeyNode* parent = key->Parent();
     parent->RemoveSubkey(key->Name());
-    undo.push_back([parent, key] { parent->Reattach(key); });
-    return Commit(*base.store, undo);
+    UndoLog& log = changes.Log();
+    log.keys.push_back(std::move(key));
+    log.steps.push_back({UndoLog::Kind::ReattachKey, 0, parent});
+    return changes.Commit();
 }
 
 LONG RegEnumKey(HKEY hKey, DWORD dwIndex, char* lpName, DWORD cchName) {
@@ -380,9 +487,8 @@ LONG RegEnumKeyEx(HKEY hKey, DWORD dwIndex, char* lpName, DWORD* lpcchName, DWOR
                   DWORD* lpcchClass, void*) {
     if (!lpName || !lpcchName) return ERROR_INVALID_PARAMETER;
     auto lock = RegistryStore::Lock();
-    Undo undo;
     Base base;
-    if (const LONG rc = Resolve(hKey, false, undo, base); rc != ERROR_SUCCESS) return rc;
+    if (const LONG rc = Resolve(hKey, nullptr, base); rc != ERROR_SUCCESS) return rc;
     if (!Allows(base, KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
     if (!base.key || dwIndex >= base.key->Subkeys().size()) return ERROR_NO_MORE_ITEMS;
     if (const LONG rc = CopyName(base.key->Subkeys()[dwIndex]->Name(), lpName, lpcchName);
@@ -398,9 +504,8 @@ LONG RegEnumValue(HKEY hKey, DWORD dwIndex, char* lpValueName, DWORD* lpcchValue
                   DWORD* lpType, BYTE* lpData, DWORD* lpcbData) {
     if (!lpValueName || !lpcchValueName || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;
     auto lock = RegistryStore::Lock();
-    Undo undo;
     Base base;
-    if (const LONG rc = Resolve(hKey, false, undo, base); rc != ERROR_SUCCESS) return rc;
+    if (const LONG rc = Resolve(hKey, nullptr, base); rc != ERROR_SUCCESS) return rc;
     if (!Allows(base, KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
     if (!base.key || dwIndex >= base.key->Values().size()) return ERROR_NO_MORE_ITEMS;
     const RegValue& value = base.key->Values()[dwIndex];
@@ -415,7 +520,7 @@ RegistryBatch::RegistryBatch(RegRoot root)
     : lock_(RegistryStore::Lock()), store_(RegistryStore::Current(root)) {
     Batch& batch = Batches()[store_.get()];
     ++batch.depth;
-    undoFrom_ = batch.undo.size();
+    undoFrom_ = batch.undo.Size();
 }
 
 RegistryBatch::~RegistryBatch() {
@@ -423,7 +528,7 @@ RegistryBatch::~RegistryBatch() {
     // Left without Commit: this batch's changes are taken back, an outer batch's stay.
     const auto it = Batches().find(store_.get());
     if (it == Batches().end()) return;
-    RunUndo(it->second.undo, undoFrom_);
+    it->second.undo.RunFrom(undoFrom_);
     if (--it->second.depth == 0) Batches().erase(it);
 }
 
@@ -433,14 +538,14 @@ LONG RegistryBatch::Commit() {
     const auto it = Batches().find(store_.get());
     if (it == Batches().end()) return ERROR_SUCCESS;
     if (--it->second.depth > 0) return ERROR_SUCCESS;
-    Undo undo = std::move(it->second.undo);
+    UndoLog undo = std::move(it->second.undo);
     Batches().erase(it);
-    if (undo.empty()) return ERROR_SUCCESS;
+    if (undo.Empty()) return ERROR_SUCCESS;
     try {
         store_->Commit();
         return ERROR_SUCCESS;
     } catch (const std::exception& e) {
-        RunUndo(undo, 0);
+        undo.RunFrom(0);
         return ErrorOf(e);
     }
 }

@@ -78,11 +78,15 @@ constexpr fw::StringResource kValClassStrings[] = {
 };
 
 // A text field's text: up to its terminating zero, never past the field.
-CString FieldText(std::span<const char> field) {
+std::string_view FieldView(std::span<const char> field) {
     const void* zero = std::memchr(field.data(), 0, field.size());
     const size_t length =
         zero ? static_cast<size_t>(static_cast<const char*>(zero) - field.data()) : field.size();
-    return CString(field.data(), static_cast<int>(length));
+    return std::string_view(field.data(), length);
+}
+
+CString FieldText(std::span<const char> field) {
+    return CString(FieldView(field));
 }
 
 // Puts a text into a field: at most its size less one characters, the rest zero.
@@ -129,18 +133,13 @@ bool ReadText(const std::string& key, const char* valueName, CString& text) {
     return GetRegString(PH_ROOT_USER, key.c_str(), valueName, text) && !text.IsEmpty();
 }
 
-bool WriteText(const std::string& key, const char* valueName, const CString& text) {
-    return RegisterString(PH_ROOT_USER, key.c_str(), valueName, text) != 0;
-}
-
-// "%06X": upper-case hexadecimal digits, at least six.
-CString HexColor(COLORREF color) {
-    char text[16];
+// "%06X": upper-case hexadecimal digits, at least six, into `text`; their number.
+int PutHexColor(COLORREF color, char (&text)[16]) {
     int length = 0;
     for (unsigned v = color; v != 0 || length < 6; v >>= 4)
         text[length++] = "0123456789ABCDEF"[v & 15];
     std::reverse(text, text + length);
-    return CString(text, length);
+    return length;
 }
 
 // A stored colour: a hexadecimal number of 32 bits at most, leading white space allowed.
@@ -212,15 +211,13 @@ bool FindListedName(const CString& parentPath, const CString& name, CString& sto
     return found;
 }
 
-// Writes a class key's properties as a first registration does.
-// Texts written into one key through one handle of it, the key made when missing (as
-// RegisterString writes them, without opening the key for every value).
+// Values written into one key through one handle of it, the key made below `parent` when missing
+// (as RegisterString writes them, without opening the key for every value).
 class KeyTexts {
 public:
-    explicit KeyTexts(const std::string& key) {
-        if (RegCreateKeyEx(GetRegRootKey(PH_ROOT_USER), key.c_str(), 0, nullptr,
-                           REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key_,
-                           nullptr) != ERROR_SUCCESS)
+    KeyTexts(HKEY parent, const char* subkey) {
+        if (RegCreateKeyEx(parent, subkey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                           nullptr, &key_, nullptr) != ERROR_SUCCESS)
             key_ = nullptr;
     }
     ~KeyTexts() {
@@ -229,31 +226,46 @@ public:
     KeyTexts(const KeyTexts&) = delete;
     KeyTexts& operator=(const KeyTexts&) = delete;
 
-    bool Write(const char* valueName, const CString& text) const {
-        return key_ && RegSetValueEx(key_, valueName, 0, REG_SZ,
-                                     reinterpret_cast<const BYTE*>(text.c_str()),
-                                     static_cast<DWORD>(text.GetLength())) == ERROR_SUCCESS;
+    HKEY get() const { return key_; }
+
+    bool Write(const char* valueName, std::string_view text) const {
+        return key_ &&
+               RegSetValueEx(key_, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.data()),
+                             static_cast<DWORD>(text.size())) == ERROR_SUCCESS;
+    }
+    bool WriteColor(const char* valueName, COLORREF color) const {
+        char text[16];
+        return Write(valueName,
+                     std::string_view(text, static_cast<size_t>(PutHexColor(color, text))));
     }
 
 private:
     HKEY key_ = nullptr;
 };
 
-bool WriteClassKey(const std::string& key, VALCLASSID record) {
-    const KeyTexts out(key);
-    bool ok = out.Write("Name", FieldText(record.name)) &&
-              out.Write("Unit", FieldText(record.unit)) &&
-              out.Write("Local name", FieldText(record.localName));
+// Writes a class key's properties as a first registration does, the key made below its parent's.
+bool WriteClassKey(HKEY parent, const CString& name, const VALCLASSID& record) {
+    const KeyTexts out(parent, name);
+    bool ok = out.Write("Name", FieldView(record.name)) &&
+              out.Write("Unit", FieldView(record.unit)) &&
+              out.Write("Local name", FieldView(record.localName));
     if (ok && record.scaleName[0] != '\0') {
-        ok = out.Write("Scale name", FieldText(record.scaleName)) &&
-             out.Write("Scale unit", FieldText(record.scaleUnit)) &&
-             out.Write("Scale color", HexColor(record.scaleColor));
+        ok = out.Write("Scale name", FieldView(record.scaleName)) &&
+             out.Write("Scale unit", FieldView(record.scaleUnit)) &&
+             out.WriteColor("Scale color", record.scaleColor);
     }
-    CString step;
-    step.Format("%f", static_cast<double>(record.histoStep));
-    ok = ok && out.Write("Histo step", step);
-    for (int i = 0; ok && i < PH_VALCLASS_COLORS; ++i)
-        ok = out.Write(ColorValueName(i + 1), HexColor(record.colors[i]));
+    // "%f": six decimals.
+    char step[64];
+    const auto stepEnd =
+        std::to_chars(step, step + sizeof step, static_cast<double>(record.histoStep),
+                      std::chars_format::fixed, 6);
+    ok = ok && stepEnd.ec == std::errc() &&
+         out.Write("Histo step", std::string_view(step, static_cast<size_t>(stepEnd.ptr - step)));
+    char colorName[24] = "Color";
+    for (int i = 0; ok && i < PH_VALCLASS_COLORS; ++i) {
+        *std::to_chars(colorName + 5, colorName + sizeof colorName - 1, i + 1).ptr = '\0';
+        ok = out.WriteColor(colorName, record.colors[i]);
+    }
     return ok;
 }
 
@@ -386,6 +398,7 @@ struct Listing {
     CString parentPath;
     int count = 0;
     std::unordered_set<std::string> folded;
+    std::unique_ptr<KeyTexts> key; // the parent's key, once a class was written below it
 };
 using Listings = std::vector<Listing>;
 
@@ -417,7 +430,7 @@ int RegisterClass(const VALCLASSID& record, Listings* listings) {
             return l.parentPath.CompareNoCase(parentPath) == 0;
         });
         if (it == listings->end()) {
-            Listing fresh{parentPath, 0, {}};
+            Listing fresh{parentPath, 0, {}, nullptr};
             for (const CString& n : ph::GetValSubClassNames(parentPath)) {
                 fresh.folded.insert(Folded(n));
                 ++fresh.count;
@@ -437,8 +450,15 @@ int RegisterClass(const VALCLASSID& record, Listings* listings) {
     if (listed) return 1;
     // The properties, then the list entry, written together; a failed write leaves nothing.
     PhProfileBatch batch;
-    if (!WriteClassKey(ProfileKey(ph::ValClassSection(id)), record) ||
-        !WriteText(ProfileKey(ph::ValClassSection(parentPath)), ClassValueName(count + 1), name))
+    // The class key is made below its parent's key, which is opened once for a batch's classes.
+    std::unique_ptr<KeyTexts> own;
+    std::unique_ptr<KeyTexts>& parentKey = listing ? listing->key : own;
+    if (!parentKey) {
+        parentKey = std::make_unique<KeyTexts>(GetRegRootKey(PH_ROOT_USER),
+                                               ProfileKey(ph::ValClassSection(parentPath)).c_str());
+    }
+    if (!parentKey->get() || !WriteClassKey(parentKey->get(), name, record) ||
+        !parentKey->Write(ClassValueName(count + 1), name.str()))
         return 0;
     if (batch.Commit() != ERROR_SUCCESS) return 0;
     if (listing) {
