@@ -147,7 +147,8 @@ int CFile::BeginOpen(const char* path) {
     return m_fsPath.empty() ? ENOENT : 0;
 }
 
-int CFile::OpenFd(unsigned flags, int* osError, int dirFd, const char* fsName) const {
+int CFile::OpenFd(unsigned flags, int* osError, int dirFd, const char* fsName,
+                  struct stat* status) const {
     static_assert(kCurrentFolder == AT_FDCWD);
     const unsigned access = flags & 0x3;
     int oflags = O_CLOEXEC | (access == modeRead    ? O_RDONLY
@@ -169,6 +170,7 @@ int CFile::OpenFd(unsigned flags, int* osError, int dirFd, const char* fsName) c
         *osError = e;
         return -1;
     }
+    if (status) *status = st;
     return fd;
 }
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+struct stat;
+
 namespace fw {
 class WriteAside;
 
@@ -66,9 +68,11 @@ public:
                     int waitMs = fw::kLockWaitMs);
     // The same for a file named relative to an open folder (dirFd; the file system's name), so
     // that listing a folder does not look its path up again for each file; `path` is its whole
-    // path as given, for the messages.
+    // path as given, for the messages. `status`, when given, receives the file's status as it
+    // was once locked.
     bool OpenLockedAt(int dirFd, const std::string& fsName, const char* path, unsigned flags,
-                      CFileException* error = nullptr, int waitMs = fw::kLockWaitMs);
+                      CFileException* error = nullptr, int waitMs = fw::kLockWaitMs,
+                      struct stat* status = nullptr);
     virtual void Close();
     // Closes without throwing.
     virtual void Abort();
@@ -126,15 +130,16 @@ private:
     // The steps both opens share. BeginOpen closes what is open and takes the path (0, or ENOENT
     // for an empty one); OpenFd opens it with the access and creation the flags ask for and
     // refuses a folder (the descriptor, or -1 with *osError set; a name relative to the folder
-    // dirFd in place of the path when given); LockOpened opens and locks as OpenLocked does, the
-    // name relative to dirFd (AT_FDCWD: the path); TruncateAsAsked empties a file
+    // dirFd in place of the path when given; `status` receives the open file's status when
+    // given); LockOpened opens and locks as OpenLocked does, the name relative to dirFd
+    // (AT_FDCWD: the path), `status` as OpenLockedAt gives it; TruncateAsAsked empties a file
     // opened for writing with modeCreate and without modeNoTruncate (0 or the errno); FailOpen
     // fills `error` when given and gives false.
     int BeginOpen(const char* path);
     int OpenFd(unsigned flags, int* osError, int dirFd = kCurrentFolder,
-               const char* fsName = nullptr) const;
+               const char* fsName = nullptr, struct stat* status = nullptr) const;
     bool LockOpened(int dirFd, const std::string& fsName, unsigned flags, CFileException* error,
-                    int waitMs);
+                    int waitMs, struct stat* status = nullptr);
     static constexpr int kCurrentFolder = -100; // AT_FDCWD
     static int TruncateAsAsked(int fd, unsigned flags);
     bool FailOpen(int osError, CFileException* error) const;

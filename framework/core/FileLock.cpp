@@ -30,11 +30,12 @@ int LockUntil(int fd, int lock, Clock::time_point deadline) {
     }
 }
 
-// Whether the path (relative to the folder dirFd) still names the open file.
-bool PathNamesFile(int dirFd, const std::string& path, int fd) {
-    struct stat byPath, byFd;
-    return ::fstatat(dirFd, path.c_str(), &byPath, 0) == 0 && ::fstat(fd, &byFd) == 0 &&
-           byPath.st_dev == byFd.st_dev && byPath.st_ino == byFd.st_ino;
+// Whether the path (relative to the folder dirFd) still names the open file (`opened`: its
+// status as opened; device and inode of a descriptor never change). `byPath`: the path's status.
+bool PathNamesFile(int dirFd, const std::string& path, const struct stat& opened,
+                   struct stat& byPath) {
+    return ::fstatat(dirFd, path.c_str(), &byPath, 0) == 0 && byPath.st_dev == opened.st_dev &&
+           byPath.st_ino == opened.st_ino;
 }
 
 } // namespace
@@ -46,27 +47,29 @@ bool CFile::OpenLocked(const char* path, unsigned flags, CFileException* error, 
 }
 
 bool CFile::OpenLockedAt(int dirFd, const std::string& fsName, const char* path, unsigned flags,
-                         CFileException* error, int waitMs) {
+                         CFileException* error, int waitMs, struct stat* status) {
     int osError = BeginOpen(path);
     if (!osError && fsName.empty()) osError = ENOENT;
     if (osError) return FailOpen(osError, error);
-    return LockOpened(dirFd, fsName, flags, error, waitMs);
+    return LockOpened(dirFd, fsName, flags, error, waitMs, status);
 }
 
 bool CFile::LockOpened(int dirFd, const std::string& fsName, unsigned flags, CFileException* error,
-                       int waitMs) {
+                       int waitMs, struct stat* status) {
     const int lock = (flags & 0x3) != modeRead ? LOCK_EX : LOCK_SH;
     const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs < 0 ? 0 : waitMs);
 
     for (;;) {
         int osError = 0;
-        const int fd = OpenFd(flags, &osError, dirFd, fsName.c_str());
+        struct stat opened {
+        }, byPath{};
+        const int fd = OpenFd(flags, &osError, dirFd, fsName.c_str(), &opened);
         if (fd < 0) return FailOpen(osError, error);
         if ((osError = LockUntil(fd, lock, deadline)) != 0) {
             ::close(fd);
             return FailOpen(osError, error);
         }
-        if (!PathNamesFile(dirFd, fsName, fd)) {
+        if (!PathNamesFile(dirFd, fsName, opened, byPath)) {
             // Renamed over or removed while we waited: the name stands for another file now.
             ::close(fd);
             if (Clock::now() >= deadline) return FailOpen(EWOULDBLOCK, error);
@@ -76,6 +79,7 @@ bool CFile::LockOpened(int dirFd, const std::string& fsName, unsigned flags, CFi
             ::close(fd);
             return FailOpen(osError, error);
         }
+        if (status) *status = byPath;
         m_fd = fd;
         return true;
     }
