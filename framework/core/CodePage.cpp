@@ -68,6 +68,12 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+// The end of the run of ASCII bytes that begins at text[i].
+size_t AsciiRun(std::string_view text, size_t i) {
+    while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+    return i;
+}
+
 // Decodes one UTF-8 sequence at text[i]; advances i. Returns 0xFFFFFFFF for a malformed byte.
 char32_t NextUtf8(std::string_view text, size_t& i) {
     const auto b0 = static_cast<unsigned char>(text[i++]);
@@ -116,7 +122,13 @@ unsigned char UnicodeToCp1250(char32_t cp) {
 std::string Cp1250ToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 4);
-    for (char c : text) AppendUtf8(out, Cp1250ToUnicode(static_cast<unsigned char>(c)));
+    for (size_t i = 0; i < text.size();) {
+        // ASCII is the same in both: copied a run at a time.
+        const size_t run = AsciiRun(text, i);
+        out.append(text.data() + i, run - i);
+        if ((i = run) < text.size())
+            AppendUtf8(out, Cp1250ToUnicode(static_cast<unsigned char>(text[i++])));
+    }
     return out;
 }
 
@@ -124,14 +136,23 @@ std::string Utf8ToCp1250(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
+        const size_t run = AsciiRun(utf8, i);
+        out.append(utf8.data() + i, run - i);
+        if ((i = run) == utf8.size()) break;
         const char32_t cp = NextUtf8(utf8, i);
         out += cp == 0xFFFFFFFF ? '?' : static_cast<char>(UnicodeToCp1250(cp));
     }
     return out;
 }
 
-unsigned char Cp1250ToUpper(unsigned char byte) { return kCase.upper[byte]; }
-unsigned char Cp1250ToLower(unsigned char byte) { return kCase.lower[byte]; }
-const unsigned char* Cp1250LowerTable() { return kCase.lower.data(); }
+unsigned char Cp1250ToUpper(unsigned char byte) {
+    return kCase.upper[byte];
+}
+unsigned char Cp1250ToLower(unsigned char byte) {
+    return kCase.lower[byte];
+}
+const unsigned char* Cp1250LowerTable() {
+    return kCase.lower.data();
+}
 
 } // namespace fw
