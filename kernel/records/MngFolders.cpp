@@ -15,11 +15,12 @@
 #include <cstring>
 #include <dirent.h>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -48,7 +49,7 @@ CString Join(const char* folder, const char* name) {
     return CString(fw::FormatC("%s\\%s", folder ? folder : "", name).c_str());
 }
 
-bool EndsWithKme(const std::string& name) {
+bool EndsWithKme(std::string_view name) {
     if (name.size() < 4) return false;
     const char* ext = name.data() + name.size() - 4;
     return ext[0] == '.' && (ext[1] | 0x20) == 'k' && (ext[2] | 0x20) == 'm' &&
@@ -390,7 +391,6 @@ namespace {
 // An object file open under its shared lock, read in place.
 class LockedReader final : public CFile {
 public:
-    bool Stat(struct stat& st) const { return ::fstat(m_fd, &st) == 0; }
     bool ReadWhole(uint64_t offset, void* data, size_t size) const {
         return ::pread(m_fd, data, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
     }
@@ -413,10 +413,11 @@ bool ReadObjectName(int dirFd, const std::string& fsName, const char* folder,
             if (::stat(fw::ToFsPath(path).c_str(), &st) != 0) return false;
         } else {
             LockedReader file;
-            if (!file.OpenLockedAt(dirFd, fsName, path, CFile::modeRead | CFile::typeBinary))
+            if (!file.OpenLockedAt(dirFd, fsName, path, CFile::modeRead | CFile::typeBinary,
+                                   nullptr, fw::kLockWaitMs, &st))
                 return false;
-            const bool whole = file.Stat(st) && S_ISREG(st.st_mode) &&
-                               file.ReadWhole(EMEDOC_OBJREC_OFFSET, record, sizeof record);
+            const bool whole =
+                S_ISREG(st.st_mode) && file.ReadWhole(EMEDOC_OBJREC_OFFSET, record, sizeof record);
             file.Close();
             if (!whole) return false;
         }
@@ -443,36 +444,52 @@ std::vector<ObjectFileInfo> Folders::CreateFiles(const char* folder) {
     std::vector<std::string> names;
     std::unordered_set<std::string> rollbacks;
     while (const dirent* entry = ::readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name.empty() || name[0] == '.') continue;
-        if (EndsWithKme(name))
-            names.push_back(std::move(name));
-        else if (name.size() > 4 && name.compare(name.size() - 4, 4, "._KJ") == 0)
-            rollbacks.insert(std::move(name));
+        const char* name = entry->d_name;
+        if (name[0] == '.' || name[0] == 0) continue;
+        const size_t length = std::strlen(name);
+        if (EndsWithKme(std::string_view(name, length)))
+            names.emplace_back(name, length);
+        else if (length > 4 && std::memcmp(name + length - 4, "._KJ", 4) == 0)
+            rollbacks.emplace(name, length);
     }
-    std::sort(names.begin(), names.end());
+    FolderCache& known = m_cache[fsFolder];
+    // The names in their order: as the last listing found when the folder gave the same names
+    // in the same order.
+    if (names != known.read) {
+        known.sorted = names;
+        std::sort(known.sorted.begin(), known.sorted.end());
+        known.read = std::move(names);
+    }
     const int64_t nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
                               std::chrono::system_clock::now().time_since_epoch())
                               .count();
-    // The folder's records are updated in place: those of files no longer listed go at the end.
-    std::unordered_map<std::string, Cached>& known = m_cache[fsFolder];
     const auto settledSame = [nowNs](const Cached& was, const struct stat& st) {
         const int64_t mtimeNs = int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;
         return was.size == static_cast<uint64_t>(st.st_size) &&
                was.inode == static_cast<uint64_t>(st.st_ino) && was.mtimeSec == st.st_mtim.tv_sec &&
                was.mtimeNsec == st.st_mtim.tv_nsec && nowNs - mtimeNs > kSettledNs;
     };
-    files.reserve(names.size());
-    for (std::string& name : names) {
+    // The records read before are walked in step with the sorted names. Those used again close
+    // up in place; those of files no longer listed (or no longer readable) are dropped; records
+    // read now are merged in at the end.
+    std::vector<Cached>& records = known.files;
+    std::vector<Cached> added;
+    files.reserve(known.sorted.size());
+    auto kept = records.begin();
+    auto was = records.begin();
+    for (const std::string& name : known.sorted) {
+        int compared = 1;
+        while (was != records.end() && (compared = was->name.compare(name)) < 0) ++was;
         struct stat st {};
-        auto cached = known.find(name);
-        if (cached != known.end()) {
+        if (was != records.end() && compared == 0) {
             // Known: the file's status tells whether its record can be used again.
             if (::fstatat(::dirfd(dir), name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode))
                 continue;
-            if (settledSame(cached->second, st)) {
-                cached->second.seen = true;
-                files.push_back({cached->second.file, cached->second.objectName});
+            if (settledSame(*was, st)) {
+                files.push_back({was->file, was->objectName});
+                if (kept != was) *kept = std::move(*was);
+                ++kept;
+                ++was;
                 continue;
             }
         }
@@ -482,23 +499,27 @@ std::vector<ObjectFileInfo> Folders::CreateFiles(const char* folder) {
         CString objectName;
         if (!ReadObjectName(::dirfd(dir), name, folder, systemName, rollbackLeft, objectName, st))
             continue; // unreadable: left out
-        Cached entry{static_cast<uint64_t>(st.st_size),
+        Cached entry{name,
+                     static_cast<uint64_t>(st.st_size),
                      static_cast<uint64_t>(st.st_ino),
                      st.st_mtim.tv_sec,
                      st.st_mtim.tv_nsec,
                      systemName.Left(systemName.Find('.')),
-                     std::move(objectName),
-                     true};
+                     std::move(objectName)};
         files.push_back({entry.file, entry.objectName});
-        known.insert_or_assign(std::move(name), std::move(entry));
+        added.push_back(std::move(entry));
+    }
+    records.erase(kept, records.end());
+    if (!added.empty()) {
+        std::vector<Cached> merged;
+        merged.reserve(records.size() + added.size());
+        std::merge(std::make_move_iterator(records.begin()), std::make_move_iterator(records.end()),
+                   std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()),
+                   std::back_inserter(merged),
+                   [](const Cached& a, const Cached& b) { return a.name < b.name; });
+        records = std::move(merged);
     }
     ::closedir(dir);
-    for (auto it = known.begin(); it != known.end();) {
-        if (!std::exchange(it->second.seen, false))
-            it = known.erase(it);
-        else
-            ++it;
-    }
     return files;
 }
 

@@ -22,7 +22,6 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace fw {
@@ -133,13 +132,20 @@ public:
 
 private:
     struct Cached {
+        std::string name; // as the file system names it
         uint64_t size = 0;
         uint64_t inode = 0;
         int64_t mtimeSec = 0;
         long mtimeNsec = 0;
         CString file; // the name without extension
         CString objectName;
-        bool seen = false; // listed in this pass
+    };
+    // What the last listing of a folder read. An unchanged folder gives its names in the same
+    // order again: their sorted order is then known, and the records are walked beside them.
+    struct FolderCache {
+        std::vector<std::string> read;   // the object files' names, in the folder's own order
+        std::vector<std::string> sorted; // the same names in their order
+        std::vector<Cached> files;       // the records, in the order of their names
     };
     int Insert(std::unique_ptr<CMngDirItem> item, int parent);
     void RescueSubDirs(int parent);
@@ -149,8 +155,8 @@ private:
     CString m_dirsLog;
     fw::OwnedObArray m_dirs;
     std::vector<CString> m_unwritable;
-    // By folder and file name, as the file system names them.
-    std::map<std::string, std::unordered_map<std::string, Cached>> m_cache;
+    // By folder, as the file system names it.
+    std::map<std::string, FolderCache> m_cache;
 };
 
 // The number of "*.kme" files of a folder and their size in bytes.

@@ -300,6 +300,56 @@ TEST_F(MngFolders, ARecordReadBeforeIsUsedOnlyWhileTheFileIsAsItWasAndSettled) {
               (std::vector<std::string>{"4711=Fresher"}));
 }
 
+TEST_F(MngFolders, RecordsReadBeforeStayWithTheirFilesAsTheFolderChanges) {
+    const std::string folder = dir_.File("root/default");
+    const time_t old = ::time(nullptr) - 60;
+    const auto put = [&](const std::string& file, const Bytes& bytes, long nsec = 0) {
+        const std::string path = folder + "/" + file + ".kme";
+        Write(path + ".new", bytes);
+        std::filesystem::rename(path + ".new", path);
+        const timespec times[2] = {{old, nsec}, {old, nsec}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    // Rewritten in place with the same size and time: only a record read again shows the change.
+    const auto rewrite = [&](const std::string& file, const char* name2) {
+        const std::string path = folder + "/" + file + ".kme";
+        Write(path, ObjectFile(name2));
+        const timespec times[2] = {{old, 0}, {old, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    for (const char* file : {"b", "d", "f", "h"}) put(file, ObjectFile(file));
+    mng::Folders folders(Log().c_str());
+    EXPECT_EQ(Files(folders.CreateFiles(folder.c_str())),
+              (std::vector<std::string>{"b=b", "d=d", "f=f", "h=h"}));
+
+    rewrite("b", "b changed");
+    std::filesystem::remove(folder + "/d.kme");
+    put("a", ObjectFile("a"));
+    put("e", ObjectFile("e"));
+    put("z", ObjectFile("z"));
+    put("f", Bytes(100, 0));              // unreadable now
+    put("h", ObjectFile("h changed"), 1); // a nanosecond later
+    const std::vector<std::string> changed{"a=a", "b=b", "e=e", "h=h changed", "z=z"};
+    EXPECT_EQ(Files(folders.CreateFiles(folder.c_str())), changed);
+    EXPECT_EQ(Files(folders.CreateFiles(folder.c_str())), changed);
+
+    // The same names in the same order: the unreadable file is tried again, a file put in
+    // another's place (a new inode, same size and time) is read again.
+    put("f", ObjectFile("f whole"));
+    put("e", ObjectFile("e replaced"));
+    rewrite("z", "z changed");
+    EXPECT_EQ(Files(folders.CreateFiles(folder.c_str())),
+              (std::vector<std::string>{"a=a", "b=b", "e=e replaced", "f=f whole", "h=h changed",
+                                        "z=z"}));
+    // A folder that cannot be read any more leaves no records behind.
+    std::filesystem::rename(folder, folder + ".away");
+    EXPECT_TRUE(folders.CreateFiles(folder.c_str()).empty());
+    std::filesystem::rename(folder + ".away", folder);
+    EXPECT_EQ(Files(folders.CreateFiles(folder.c_str())),
+              (std::vector<std::string>{"a=a", "b=b changed", "e=e replaced", "f=f whole",
+                                        "h=h changed", "z=z changed"}));
+}
+
 TEST_F(MngFolders, DeletingTakesTheFileWithItsRollbackFileAndWorkingCopy) {
     const std::string folder = dir_.File("root/default");
     for (const char* name : {"1", "2", "3"}) Write(folder + "/" + name + ".kme", ObjectFile(name));
