@@ -70,6 +70,19 @@ uint32_t FoldedHash(std::string_view name) {
     return h;
 }
 
+// A stored name as NameOf gives it, and its hash, in one pass.
+std::string_view HashedName(const CString& name, uint32_t& h) {
+    const std::string& s = name.str();
+    const unsigned char* lower = Cp1250LowerTable();
+    h = 2166136261u;
+    size_t n = 0;
+    for (; n < s.size() && s[n] != '\0'; ++n) {
+        h ^= lower[static_cast<unsigned char>(s[n])];
+        h *= 16777619u;
+    }
+    return std::string_view(s.data(), n);
+}
+
 bool FoldedEqual(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     const unsigned char* lower = Cp1250LowerTable();
@@ -117,7 +130,7 @@ void RegKeyNode::ReindexValues() {
 }
 
 void RegKeyNode::GrowValueIndex() {
-    std::vector<IndexSlot> old(std::max<size_t>(valueIndex_.size(), 4) * 2);
+    std::vector<IndexSlot> old(std::max<size_t>(valueIndex_.size(), 8) * 2);
     old.swap(valueIndex_);
     // The names entered differ from each other: each goes to the first free place of its hash.
     const size_t mask = valueIndex_.size() - 1;
@@ -136,8 +149,8 @@ const RegValue* RegKeyNode::FindValue(const char* name) const {
 }
 
 int RegKeyNode::SetValue(RegValue value, RegValue* replaced) {
-    const std::string_view name = NameOf(value.name);
-    const uint32_t h = FoldedHash(name);
+    uint32_t h = 0;
+    const std::string_view name = HashedName(value.name, h);
     const int i = ValueIndex(name, h);
     if (i < 0) {
         // Keys mostly get a few values, one by one.

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -124,8 +123,29 @@ struct Batch {
     UndoLog undo;
 };
 
-std::unordered_map<const RegistryStore*, Batch>& Batches() {
-    static std::unordered_map<const RegistryStore*, Batch> batches;
+// The open batches by their stores: one or two at a time, found by a look along the list.
+class BatchTable {
+public:
+    Batch* Find(const RegistryStore* store) {
+        for (const auto& [s, batch] : open_)
+            if (s == store) return batch.get();
+        return nullptr;
+    }
+    Batch& Open(const RegistryStore* store) {
+        if (Batch* batch = Find(store)) return *batch;
+        open_.emplace_back(store, std::make_unique<Batch>());
+        return *open_.back().second;
+    }
+    void Close(const RegistryStore* store) {
+        std::erase_if(open_, [store](const auto& entry) { return entry.first == store; });
+    }
+
+private:
+    std::vector<std::pair<const RegistryStore*, std::unique_ptr<Batch>>> open_;
+};
+
+BatchTable& Batches() {
+    static BatchTable batches;
     return batches;
 }
 
@@ -136,8 +156,8 @@ public:
     // Once the store is known, before the first change.
     void Begin(RegistryStore& store) {
         store_ = &store;
-        const auto batch = Batches().find(&store);
-        log_ = batch != Batches().end() ? &batch->second.undo : &own_.emplace();
+        Batch* batch = Batches().Find(&store);
+        log_ = batch ? &batch->undo : (own_ = std::make_unique<UndoLog>()).get();
         from_ = log_->Size();
     }
     UndoLog& Log() { return *log_; }
@@ -159,7 +179,7 @@ private:
     RegistryStore* store_ = nullptr;
     UndoLog* log_ = nullptr;
     size_t from_ = 0;
-    std::optional<UndoLog> own_; // outside a batch
+    std::unique_ptr<UndoLog> own_; // outside a batch
 };
 
 // The key a handle stands for. `key` is null only for the classes root while its key does not
@@ -214,15 +234,16 @@ LONG Resolve(HKEY hKey, Changes* changes, Base& base) {
 }
 
 // The key to change for a handle, under the lock, without taking shares of the handle's store and
-// key (the handle keeps them for the call; for a root, `root` keeps them).
+// key: the handle keeps them for the call, or for a root the store in use and its tree.
 struct Target {
     RegistryStore* store = nullptr;
     RegKeyNode* key = nullptr;
     REGSAM access = 0;
 };
 
-LONG ResolveTarget(HKEY hKey, Changes& changes, bool create, Base& root, Target& target) {
+LONG ResolveTarget(HKEY hKey, Changes& changes, bool create, Target& target) {
     if (IsRoot(hKey)) {
+        Base root;
         const LONG rc = Resolve(hKey, create ? &changes : nullptr, root);
         if (!create && rc == ERROR_SUCCESS) changes.Begin(*root.store);
         target = Target{root.store.get(), root.key.get(), root.access};
@@ -419,10 +440,8 @@ LONG RegSetValueEx(HKEY hKey, const char* lpValueName, DWORD, DWORD dwType, cons
 
     auto lock = RegistryStore::Lock();
     Changes changes;
-    Base root;
     Target target;
-    if (const LONG rc = ResolveTarget(hKey, changes, true, root, target); rc != ERROR_SUCCESS)
-        return rc;
+    if (const LONG rc = ResolveTarget(hKey, changes, true, target); rc != ERROR_SUCCESS) return rc;
     if ((target.access & KEY_SET_VALUE) != KEY_SET_VALUE) return ERROR_ACCESS_DENIED;
     RegKeyNode* key = target.key;
     RegValue replaced;
@@ -440,10 +459,8 @@ LONG RegSetValueEx(HKEY hKey, const char* lpValueName, DWORD, DWORD dwType, cons
 LONG RegDeleteValue(HKEY hKey, const char* lpValueName) {
     auto lock = RegistryStore::Lock();
     Changes changes;
-    Base root;
     Target target;
-    if (const LONG rc = ResolveTarget(hKey, changes, false, root, target); rc != ERROR_SUCCESS)
-        return rc;
+    if (const LONG rc = ResolveTarget(hKey, changes, false, target); rc != ERROR_SUCCESS) return rc;
     if ((target.access & KEY_SET_VALUE) != KEY_SET_VALUE) return ERROR_ACCESS_DENIED;
     if (!target.key) return ERROR_FILE_NOT_FOUND;
     RegKeyNode* key = target.key;
@@ -518,7 +535,7 @@ namespace fw {
 
 RegistryBatch::RegistryBatch(RegRoot root)
     : lock_(RegistryStore::Lock()), store_(RegistryStore::Current(root)) {
-    Batch& batch = Batches()[store_.get()];
+    Batch& batch = Batches().Open(store_.get());
     ++batch.depth;
     undoFrom_ = batch.undo.Size();
 }
@@ -526,20 +543,20 @@ RegistryBatch::RegistryBatch(RegRoot root)
 RegistryBatch::~RegistryBatch() {
     if (ended_) return;
     // Left without Commit: this batch's changes are taken back, an outer batch's stay.
-    const auto it = Batches().find(store_.get());
-    if (it == Batches().end()) return;
-    it->second.undo.RunFrom(undoFrom_);
-    if (--it->second.depth == 0) Batches().erase(it);
+    Batch* batch = Batches().Find(store_.get());
+    if (!batch) return;
+    batch->undo.RunFrom(undoFrom_);
+    if (--batch->depth == 0) Batches().Close(store_.get());
 }
 
 LONG RegistryBatch::Commit() {
     if (ended_) return ERROR_SUCCESS;
     ended_ = true;
-    const auto it = Batches().find(store_.get());
-    if (it == Batches().end()) return ERROR_SUCCESS;
-    if (--it->second.depth > 0) return ERROR_SUCCESS;
-    UndoLog undo = std::move(it->second.undo);
-    Batches().erase(it);
+    Batch* batch = Batches().Find(store_.get());
+    if (!batch) return ERROR_SUCCESS;
+    if (--batch->depth > 0) return ERROR_SUCCESS;
+    UndoLog undo = std::move(batch->undo);
+    Batches().Close(store_.get());
     if (undo.Empty()) return ERROR_SUCCESS;
     try {
         store_->Commit();
