@@ -1,5 +1,6 @@
 #include "framework/core/CodePage.h"
 
+#include <algorithm>
 #include <array>
 
 namespace fw {
@@ -19,6 +20,23 @@ constexpr std::array<char16_t, 128> kHigh = {
     0x011B, 0x00ED, 0x00EE, 0x010F, 0x0111, 0x0144, 0x0148, 0x00F3, 0x00F4, 0x0151, 0x00F6, 0x00F7,
     0x0159, 0x016F, 0x00FA, 0x0171, 0x00FC, 0x00FD, 0x0163, 0x02D9,
 };
+
+// The mapped high bytes by code point, for the way back.
+struct HighByte {
+    char16_t cp;
+    unsigned char byte;
+};
+constexpr std::size_t kMapped = static_cast<std::size_t>(
+    std::count_if(kHigh.begin(), kHigh.end(), [](char16_t cp) { return cp != 0; }));
+constexpr std::array<HighByte, kMapped> kByCodePoint = [] {
+    std::array<HighByte, kMapped> bytes{};
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < kHigh.size(); ++i)
+        if (kHigh[i] != 0) bytes[n++] = {kHigh[i], static_cast<unsigned char>(0x80 + i)};
+    std::sort(bytes.begin(), bytes.end(),
+              [](const HighByte& a, const HighByte& b) { return a.cp < b.cp; });
+    return bytes;
+}();
 
 // Upper and lower case pairs among the high bytes (Š/š, Ś/ś, Ť/ť, Ž/ž, Ź/ź, Ł/ł, Ą/ą, Ş/ş, Ľ/ľ,
 // Ż/ż, and the letters of 0xC0-0xDE against 0xE0-0xFE but for × and ÷).
@@ -114,9 +132,10 @@ char32_t Cp1250ToUnicode(unsigned char byte) {
 
 unsigned char UnicodeToCp1250(char32_t cp) {
     if (cp < 0x80) return static_cast<unsigned char>(cp);
-    for (size_t i = 0; i < kHigh.size(); ++i)
-        if (kHigh[i] != 0 && kHigh[i] == cp) return static_cast<unsigned char>(0x80 + i);
-    return '?';
+    const auto* found =
+        std::lower_bound(kByCodePoint.begin(), kByCodePoint.end(), cp,
+                         [](const HighByte& entry, char32_t wanted) { return entry.cp < wanted; });
+    return found != kByCodePoint.end() && found->cp == cp ? found->byte : '?';
 }
 
 std::string Cp1250ToUtf8(std::string_view text) {

@@ -18,6 +18,11 @@ TEST(CodePage, UnmappableAndMalformedInputBecomesQuestionMarks) {
     EXPECT_EQ(fw::Utf8ToCp1250("a\xC3"), "a?");       // a sequence cut short
     EXPECT_EQ(fw::Utf8ToCp1250("\xED\xA0\x80"), "???"); // an encoded surrogate
     EXPECT_EQ(fw::Cp1250ToUtf8("\x81"), "\uFFFD");    // a byte the code page leaves unused
+    // Code points beside mapped ones, below and above the whole table, and ones a 16-bit table
+    // would wrap onto mapped characters.
+    for (char32_t cp :
+         {0x80u, 0xA1u, 0x0100u, 0x02DAu, 0x20ABu, 0x2123u, 0xFFFDu, 0x10160u, 0x1017Du})
+        EXPECT_EQ(fw::UnicodeToCp1250(cp), '?') << std::hex << static_cast<unsigned>(cp);
 }
 
 TEST(CodePage, EveryMappedByteRoundTrips) {
