@@ -8,6 +8,7 @@
 #include "framework/gui/IconResources.h"
 
 #include <string>
+#include <vector>
 
 #include <QPainter>
 #include <QPainterPath>
@@ -62,6 +63,16 @@ std::span<const fw::StringResource> ProgramPrompts() {
 }
 
 } // namespace
+
+void AddToolbarIcons(fw::ResourceModule& module) {
+    const std::span<const ToolbarImage> images = ToolbarImages();
+    for (ToolbarDrawing& drawing : ToolbarDrawings()) {
+        std::vector<fw::IconImage> made;
+        for (const ToolbarImage& image : images)
+            if (image.id == drawing.id) made.push_back(image.image);
+        fw::AddIconDrawing(module, drawing.id, std::move(drawing.draw), made);
+    }
+}
 
 void RegisterProgramResources() {
     fw::ResourceModule& module = fw::RegisterResourceModule(kModuleName, fw::ModuleRole::Program);

@@ -102,6 +102,7 @@ void Arrow(Grid& g, bool right, qreal y) {
 struct Drawing {
     UINT id;
     void (*draw)(Grid&);
+    bool text = false;
 };
 
 const Drawing kDrawings[] = {
@@ -267,7 +268,8 @@ const Drawing kDrawings[] = {
      [](Grid& g) {
          g.Pen(kInk, 1.0);
          g.Text(0, 1, 16, 14, "123", 7.0);
-     }},
+     },
+     true},
     {48110,
      [](Grid& g) {
          g.Pen(kInk, 0.8);
@@ -294,17 +296,22 @@ const Drawing kDrawings[] = {
          g.Ellipse(1.5, 1.5, 13, 13);
          g.Pen(kPaper, 1.0);
          g.Text(1.5, 1.5, 13, 13, "i", 10.0);
-     }},
+     },
+     true},
 };
 
 } // namespace
 
-void AddToolbarIcons(fw::ResourceModule& module) {
+std::vector<ToolbarDrawing> ToolbarDrawings() {
+    std::vector<ToolbarDrawing> drawings;
     for (const Drawing& d : kDrawings) {
         auto draw = d.draw;
-        fw::AddIconDrawing(module, d.id, [draw](QPainter& painter, const QRect& square) {
-            Grid grid(painter, square);
-            draw(grid);
-        });
+        drawings.push_back({d.id,
+                            [draw](QPainter& painter, const QRect& square) {
+                                Grid grid(painter, square);
+                                draw(grid);
+                            },
+                            d.text});
     }
+    return drawings;
 }

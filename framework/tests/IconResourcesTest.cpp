@@ -5,6 +5,9 @@
 #include <QPixmap>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 namespace {
 
 TEST(IconResources, DrawnIconsAreFoundAlongTheChainUntilTheirModuleEnds) {
@@ -59,6 +62,73 @@ TEST(IconResources, ADrawingRunsOncePerSizeAndOnlyWhenThatSizeIsShown) {
     EXPECT_EQ(icon.pixmap(48, 48).toImage().pixelColor(40, 40), QColor(Qt::red));
     EXPECT_EQ(drawn, 2);
     fw::UnregisterResourceModule("TestIconLazy");
+}
+
+TEST(IconResources, AnImageMadeAheadIsShownAtItsSideAndOtherSidesAreDrawn) {
+    // Left half red, the rest transparent: a drawing whose made image the test can tell apart.
+    int drawn = 0;
+    const fw::IconDrawing draw = [&drawn](QPainter& p, const QRect& r) {
+        ++drawn;
+        p.fillRect(r.adjusted(0, 0, -r.width() / 2, 0), Qt::red);
+    };
+    const std::vector<std::uint32_t> pixels = fw::DrawIconPixels(draw, 24);
+    ASSERT_EQ(pixels.size(), 24u * 24u);
+    EXPECT_EQ(pixels[0], 0xFFFF0000u);
+    EXPECT_EQ(pixels[23], 0u);
+    // The made image differs from the drawing in one pixel, so its use shows.
+    std::vector<std::uint32_t> made = pixels;
+    made[12 * 24 + 20] = 0xFF0000FFu;
+    const fw::IconImage images[] = {{24, made.data()}};
+
+    fw::ResourceModule& module = fw::RegisterResourceModule("TestIconMade");
+    drawn = 0;
+    fw::AddIconDrawing(module, 900141, draw, images);
+    const QIcon icon = fw::LoadIconResource(900141);
+    const QImage at24 = icon.pixmap(24, 24).toImage();
+    EXPECT_EQ(drawn, 0);
+    ASSERT_EQ(at24.size(), QSize(24, 24));
+    EXPECT_TRUE(at24.hasAlphaChannel());
+    EXPECT_EQ(at24.pixelColor(2, 2), QColor(Qt::red));
+    EXPECT_EQ(at24.pixelColor(20, 12), QColor(Qt::blue));
+    EXPECT_EQ(at24.pixelColor(20, 2).alpha(), 0);
+    // The disabled look is made of the same image, not of a new drawing.
+    const QImage disabled = icon.pixmap(QSize(24, 24), QIcon::Disabled).toImage();
+    EXPECT_NE(disabled.pixelColor(20, 12), disabled.pixelColor(2, 2));
+    EXPECT_EQ(drawn, 0);
+    // A side without an image is drawn, as before.
+    const QImage at16 = icon.pixmap(16, 16).toImage();
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(at16.pixelColor(2, 2), QColor(Qt::red));
+    EXPECT_EQ(at16.pixelColor(12, 8).alpha(), 0);
+    fw::UnregisterResourceModule("TestIconMade");
+}
+
+TEST(IconResources, DrawnPixelsAreThePixelsTheIconShows) {
+    fw::ResourceModule& module = fw::RegisterResourceModule("TestIconPixels");
+    // Antialiased edges give partly covered pixels, whose premultiplied words must match too.
+    const fw::IconDrawing draw = [](QPainter& p, const QRect& r) {
+        p.setPen(QPen(Qt::darkGreen, 1.3));
+        p.setBrush(QColor(0x80, 0x40, 0xC0, 0xA0));
+        p.drawEllipse(QRectF(r).adjusted(1.5, 2.5, -2, -1));
+    };
+    fw::AddIconDrawing(module, 900142, draw);
+    for (int side : {16, 24}) {
+        const QImage shown = fw::LoadIconResource(900142)
+                                 .pixmap(side, side)
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const std::vector<std::uint32_t> pixels = fw::DrawIconPixels(draw, side);
+        ASSERT_EQ(pixels.size(), static_cast<std::size_t>(side * side));
+        int partial = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const auto word = reinterpret_cast<const std::uint32_t*>(shown.constScanLine(y))[x];
+                ASSERT_EQ(pixels[static_cast<std::size_t>(y * side + x)], word) << side << x << y;
+                if (qAlpha(word) != 0 && qAlpha(word) != 255) ++partial;
+            }
+        EXPECT_GT(partial, 0) << side;
+    }
+    fw::UnregisterResourceModule("TestIconPixels");
 }
 
 } // namespace
