@@ -37,7 +37,10 @@ void ResourceModule::AddStrings(std::initializer_list<StringResource> entries) {
 }
 
 void ResourceModule::AddStrings(std::span<const StringResource> entries) {
-    for (const StringResource& entry : entries) AddString(entry.id, entry.utf8 ? entry.utf8 : "");
+    // The string table is looked up once for the whole list.
+    auto& strings = MakeTable<CString>().entries;
+    for (const StringResource& entry : entries)
+        strings.insert_or_assign(entry.id, CString(Utf8ToCp1250(entry.utf8 ? entry.utf8 : "")));
 }
 
 ResourceModule& RegisterResourceModule(std::string_view name, ModuleRole role) {

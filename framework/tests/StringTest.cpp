@@ -16,6 +16,7 @@ TEST(CodePage, CzechLettersRoundTripThroughUtf8) {
 TEST(CodePage, UnmappableAndMalformedInputBecomesQuestionMarks) {
     EXPECT_EQ(fw::Utf8ToCp1250("a\u4e2db"), "a?b");   // a character the code page lacks
     EXPECT_EQ(fw::Utf8ToCp1250("a\xC3"), "a?");       // a sequence cut short
+    EXPECT_EQ(fw::Utf8ToCp1250("a\xC3" "bc\xC5\x99"), "a?bc\xF8"); // cut short by ASCII, then ř
     EXPECT_EQ(fw::Utf8ToCp1250("\xED\xA0\x80"), "???"); // an encoded surrogate
     EXPECT_EQ(fw::Cp1250ToUtf8("\x81"), "\uFFFD");    // a byte the code page leaves unused
     // Code points beside mapped ones, below and above the whole table, and ones a 16-bit table
