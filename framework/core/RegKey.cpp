@@ -59,28 +59,34 @@ std::string_view NameOf(const CString& name) {
     return std::string_view(s.data(), strnlen(s.data(), s.size()));
 }
 
-// FNV-1a over the lower-case bytes.
+// A hash of the lower-case bytes: eight at a time gathered into a word, each word mixed in by a
+// multiplication (names are short: the bytes are not chained one after another).
 uint32_t FoldedHash(std::string_view name) {
+    constexpr uint64_t kMul = 0xFF51AFD7ED558CCDull;
     const unsigned char* lower = Cp1250LowerTable();
-    uint32_t h = 2166136261u;
-    for (const char c : name) {
-        h ^= lower[static_cast<unsigned char>(c)];
-        h *= 16777619u;
+    const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+    size_t n = name.size();
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    for (; n >= 8; n -= 8, p += 8) {
+        uint64_t word = 0;
+        for (int k = 0; k < 8; ++k) word |= uint64_t{lower[p[k]]} << (8 * k);
+        h = (h ^ word) * kMul;
+        h ^= h >> 29;
     }
-    return h;
+    uint64_t word = 0;
+    for (size_t k = 0; k < n; ++k) word |= uint64_t{lower[p[k]]} << (8 * k);
+    h = (h ^ word) * kMul;
+    return static_cast<uint32_t>(h >> 32);
 }
 
-// A stored name as NameOf gives it, and its hash, in one pass.
+// A stored name as NameOf gives it (short names are measured here, without a call), and its hash.
 std::string_view HashedName(const CString& name, uint32_t& h) {
     const std::string& s = name.str();
-    const unsigned char* lower = Cp1250LowerTable();
-    h = 2166136261u;
     size_t n = 0;
-    for (; n < s.size() && s[n] != '\0'; ++n) {
-        h ^= lower[static_cast<unsigned char>(s[n])];
-        h *= 16777619u;
-    }
-    return std::string_view(s.data(), n);
+    while (n < s.size() && s[n] != '\0') ++n;
+    const std::string_view view(s.data(), n);
+    h = FoldedHash(view);
+    return view;
 }
 
 bool FoldedEqual(std::string_view a, std::string_view b) {

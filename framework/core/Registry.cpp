@@ -431,12 +431,13 @@ LONG RegSetValueEx(HKEY hKey, const char* lpValueName, DWORD, DWORD dwType, cons
     if (name.size() > kMaxValueNameLength || !IsStorableName(name)) return ERROR_INVALID_PARAMETER;
 
     RegValue value{CString(name), dwType, {}};
-    if (cbData > 0) value.data.assign(lpData, lpData + cbData);
-    if (dwType == REG_SZ) {
+    size_t size = cbData;
+    if (dwType == REG_SZ && size > 0) {
         // A text ends at its first zero.
-        const auto zero = std::find(value.data.begin(), value.data.end(), uint8_t{0});
-        value.data.erase(zero, value.data.end());
+        if (const void* zero = std::memchr(lpData, 0, size))
+            size = static_cast<size_t>(static_cast<const BYTE*>(zero) - lpData);
     }
+    if (size > 0) value.data.assign(lpData, lpData + size);
 
     auto lock = RegistryStore::Lock();
     Changes changes;
