@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <utility>
 
@@ -193,6 +194,15 @@ bool RecorderSim::WaitUntil(Clock::time_point until) {
     }
 }
 
+bool RecorderSim::WaitUntilExactly(Clock::time_point until) {
+    // A sleeping thread wakes some tens of microseconds late, more on a busy machine: sleep to
+    // shortly before, then watch the clock.
+    if (until - Clock::now() > kWatchedLead && !WaitUntil(until - kWatchedLead)) return false;
+    while (Clock::now() < until)
+        if (!pty_.Running()) return false;
+    return true;
+}
+
 bool RecorderSim::Wait(unsigned ms) {
     return WaitUntil(Clock::now() + std::chrono::milliseconds(ms));
 }
@@ -225,6 +235,9 @@ bool RecorderSim::DropInputUntil(Clock::time_point until) {
 // bytes long. A length byte below 5 cannot start a frame: one byte is skipped to find the next.
 // Bytes that stay incomplete for 300 ms are dropped (the sender gave up).
 void RecorderSim::Run() {
+    // The line's deadlines are byte times apart (87 us at 115,200 Bd): with the default slack
+    // each sleep may end 50 us late.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     std::vector<uint8_t> pending;
     std::vector<Clock::time_point> arrival; // of each pending byte
     Clock::time_point lineFree{};           // the end of the last request taken
@@ -471,7 +484,10 @@ void RecorderSim::Send(const Plan& plan, Clock::time_point taken) {
             const Clock::time_point due = start + static_cast<long>(i + 1) * byteTime;
             const Clock::time_point now = Clock::now();
             if (due > now) {
-                if (!WaitUntil(due)) return;
+                // No byte before its time; the answer's last bytes on time, since the exchange
+                // ends with them.
+                const Clock::time_point last = start + static_cast<long>(bytes.size()) * byteTime;
+                if (!(last - due < kWatchedLead ? WaitUntilExactly(due) : WaitUntil(due))) return;
                 continue;
             }
             const size_t ready = static_cast<size_t>((now - start) / byteTime);

@@ -153,6 +153,9 @@ private:
     // Waits `ms` (or until `until`) unless stopped meanwhile; false when stopped.
     bool Wait(unsigned ms);
     bool WaitUntil(Clock::time_point until);
+    // WaitUntil without a wake-up's lateness: the last kWatchedLead is spent watching the clock.
+    bool WaitUntilExactly(Clock::time_point until);
+    static constexpr Clock::duration kWatchedLead = std::chrono::microseconds(200);
     // The time of one byte on the line (0 without a rate).
     Clock::duration ByteTime() const;
     // The next number of the noise generator.
