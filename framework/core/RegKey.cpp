@@ -59,34 +59,28 @@ std::string_view NameOf(const CString& name) {
     return std::string_view(s.data(), strnlen(s.data(), s.size()));
 }
 
-// A hash of the lower-case bytes: eight at a time gathered into a word, each word mixed in by a
-// multiplication (names are short: the bytes are not chained one after another).
+// FNV-1a over the lower-case bytes.
 uint32_t FoldedHash(std::string_view name) {
-    constexpr uint64_t kMul = 0xFF51AFD7ED558CCDull;
     const unsigned char* lower = Cp1250LowerTable();
-    const auto* p = reinterpret_cast<const unsigned char*>(name.data());
-    size_t n = name.size();
-    uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
-    for (; n >= 8; n -= 8, p += 8) {
-        uint64_t word = 0;
-        for (int k = 0; k < 8; ++k) word |= uint64_t{lower[p[k]]} << (8 * k);
-        h = (h ^ word) * kMul;
-        h ^= h >> 29;
+    uint32_t h = 2166136261u;
+    for (const char c : name) {
+        h ^= lower[static_cast<unsigned char>(c)];
+        h *= 16777619u;
     }
-    uint64_t word = 0;
-    for (size_t k = 0; k < n; ++k) word |= uint64_t{lower[p[k]]} << (8 * k);
-    h = (h ^ word) * kMul;
-    return static_cast<uint32_t>(h >> 32);
+    return h;
 }
 
-// A stored name as NameOf gives it (short names are measured here, without a call), and its hash.
+// A stored name as NameOf gives it, and its hash, in one pass.
 std::string_view HashedName(const CString& name, uint32_t& h) {
     const std::string& s = name.str();
+    const unsigned char* lower = Cp1250LowerTable();
+    h = 2166136261u;
     size_t n = 0;
-    while (n < s.size() && s[n] != '\0') ++n;
-    const std::string_view view(s.data(), n);
-    h = FoldedHash(view);
-    return view;
+    for (; n < s.size() && s[n] != '\0'; ++n) {
+        h ^= lower[static_cast<unsigned char>(s[n])];
+        h *= 16777619u;
+    }
+    return std::string_view(s.data(), n);
 }
 
 bool FoldedEqual(std::string_view a, std::string_view b) {
@@ -154,7 +148,7 @@ const RegValue* RegKeyNode::FindValue(const char* name) const {
     return i < 0 ? nullptr : &values_[static_cast<size_t>(i)];
 }
 
-int RegKeyNode::SetValue(RegValue value, RegValue* replaced) {
+int RegKeyNode::SetValue(RegValue&& value, RegValue* replaced) {
     uint32_t h = 0;
     const std::string_view name = HashedName(value.name, h);
     const int i = ValueIndex(name, h);

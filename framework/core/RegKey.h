@@ -47,7 +47,7 @@ public:
     const RegValue* FindValue(const char* name) const;
     // Replaces the value of the same name in its place, or appends it. Gives the value it replaced
     // and its index (-1 for none).
-    int SetValue(RegValue value, RegValue* replaced = nullptr);
+    int SetValue(RegValue&& value, RegValue* replaced = nullptr);
     // Puts a value back at an index (for undoing a deletion).
     void InsertValue(int index, RegValue value);
     // Removes a value; its index, or -1 when there is none of the name.
