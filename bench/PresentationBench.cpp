@@ -3,7 +3,8 @@
 // measured on its own, against one write() and one read() of the same bytes in the same run
 // (target: within 1.3x), with memcpy of the bytes for reference. The file is overwritten in place
 // so that it stays in the page cache. A load puts the samples into new blocks, so the read
-// baseline reads into new memory too: both pay for the pages they fill, whatever ran before.
+// baseline reads them into newly mapped pages: both pay for the pages they fill, whatever ran
+// before.
 // SetTimeZoom with day, week and month marks over the same positions is measured against one pass
 // summing start + p x step (target: within 10x). GetSumMax (greatest and sum) and SetAutoRange
 // over three shown values of the year are measured against one pass reading their samples through
@@ -26,6 +27,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -109,18 +111,26 @@ void BM_ReadYearBytes(benchmark::State& state) {
     const size_t block = size_t{kPositions} * sizeof(float);
     const size_t rest = size - kValues * block;
     const int fd = ::open(Path().c_str(), O_RDONLY);
-    std::vector<void*> blocks(kValues + 1);
+    std::vector<void*> blocks(kValues);
     for (auto _ : state) {
+        // The samples into pages mapped for them: new memory whatever the heap holds from the
+        // benchmarks that ran before, as a load's blocks are.
         size_t at = 0;
-        blocks[0] = std::malloc(rest);
-        benchmark::DoNotOptimize(::pread(fd, blocks[0], rest, static_cast<off_t>(at)));
+        void* head = std::malloc(rest);
+        benchmark::DoNotOptimize(::pread(fd, head, rest, static_cast<off_t>(at)));
         at += rest;
-        for (int v = 1; v <= kValues; ++v, at += block) {
-            blocks[v] = std::malloc(block);
+        for (int v = 0; v < kValues; ++v, at += block) {
+            blocks[v] =
+                ::mmap(nullptr, block, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (blocks[v] == MAP_FAILED) {
+                state.SkipWithError("no memory for a block");
+                return;
+            }
             benchmark::DoNotOptimize(::pread(fd, blocks[v], block, static_cast<off_t>(at)));
         }
         benchmark::ClobberMemory();
-        for (void* b : blocks) std::free(b);
+        std::free(head);
+        for (void* b : blocks) ::munmap(b, block);
     }
     ::close(fd);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
