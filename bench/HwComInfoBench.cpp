@@ -41,6 +41,7 @@ void MakeRaw(int fd) {
 }
 
 using Clock = std::chrono::steady_clock;
+constexpr Clock::duration kWatchedLead = std::chrono::microseconds(200);
 
 // The recorder side: every 11 bytes that come get one prepared 121-byte answer; with a rate,
 // at the pace of the line and after the turnaround.
@@ -100,7 +101,16 @@ private:
         constexpr size_t kChunk = 8;
         for (size_t sent = 0; sent < answer_.size();) {
             const size_t n = std::min(kChunk, answer_.size() - sent);
-            std::this_thread::sleep_until(start + LineTime(sent + n));
+            const Clock::time_point due = start + LineTime(sent + n);
+            if (sent + n < answer_.size()) {
+                std::this_thread::sleep_until(due);
+            } else {
+                // The exchange ends with the last chunk: a sleeping thread wakes some tens of
+                // microseconds late, so the last stretch before it is spent watching the clock.
+                std::this_thread::sleep_until(due - kWatchedLead);
+                while (Clock::now() < due) {
+                }
+            }
             [[maybe_unused]] ssize_t w = ::write(master_, answer_.data() + sent, n);
             sent += n;
         }
