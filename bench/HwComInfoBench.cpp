@@ -133,20 +133,33 @@ void UseMemorySettings() {
     }
 }
 
-void BM_BareExchange(benchmark::State& state) {
-    Peer peer;
-    const int fd = peer.Slave();
+// One request written and its answer read bare on the peer's line; false when no answer came.
+bool BareExchange(int fd, const std::vector<uint8_t>& request, std::vector<uint8_t>& answer) {
+    [[maybe_unused]] ssize_t w = ::write(fd, request.data(), request.size());
+    size_t got = 0;
+    while (got < answer.size()) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 1000) <= 0) return false;
+        const ssize_t n = ::read(fd, answer.data() + got, answer.size() - got);
+        if (n > 0) got += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+std::vector<uint8_t> BareRequest() {
     std::vector<uint8_t> request(kRequestFrame, 0x16);
     request[1] = static_cast<uint8_t>(kRequestFrame - 1);
+    return request;
+}
+
+void BM_BareExchange(benchmark::State& state) {
+    Peer peer;
+    const std::vector<uint8_t> request = BareRequest();
     std::vector<uint8_t> answer(kAnswerFrame);
     for (auto _ : state) {
-        [[maybe_unused]] ssize_t w = ::write(fd, request.data(), request.size());
-        size_t got = 0;
-        while (got < answer.size()) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 1000) <= 0) break;
-            const ssize_t n = ::read(fd, answer.data() + got, answer.size() - got);
-            if (n > 0) got += static_cast<size_t>(n);
+        if (!BareExchange(peer.Slave(), request, answer)) {
+            state.SkipWithError("no answer");
+            return;
         }
         benchmark::DoNotOptimize(answer.data());
     }
@@ -160,21 +173,12 @@ void BM_BarePaced(benchmark::State& state) {
     const int baud = static_cast<int>(state.range(0));
     const int turnaround = static_cast<int>(state.range(1));
     Peer peer(baud, turnaround);
-    const int fd = peer.Slave();
-    std::vector<uint8_t> request(kRequestFrame, 0x16);
-    request[1] = static_cast<uint8_t>(kRequestFrame - 1);
+    const std::vector<uint8_t> request = BareRequest();
     std::vector<uint8_t> answer(kAnswerFrame);
     for (auto _ : state) {
-        [[maybe_unused]] ssize_t w = ::write(fd, request.data(), request.size());
-        size_t got = 0;
-        while (got < answer.size()) {
-            pollfd p{fd, POLLIN, 0};
-            if (::poll(&p, 1, 1000) <= 0) {
-                state.SkipWithError("no answer");
-                return;
-            }
-            const ssize_t n = ::read(fd, answer.data() + got, answer.size() - got);
-            if (n > 0) got += static_cast<size_t>(n);
+        if (!BareExchange(peer.Slave(), request, answer)) {
+            state.SkipWithError("no answer");
+            return;
         }
     }
     state.counters["computed_us"] =

@@ -26,7 +26,6 @@ const fw::StringResource kHistogramStrings[] = {
      "classes over the range of the scale"},
 };
 
-constexpr float kNoValueStart = 1e16f;
 constexpr DWORD kHistoValueFlags = PH_VAL_SHOWN | PH_VAL_STEPS;
 constexpr COLORREF kNhColour = 255;   // red
 constexpr COLORREF kNdColour = 65280; // green
@@ -36,11 +35,7 @@ template <size_t N> void CopyText(char (&field)[N], const char* text) {
 }
 
 // Lowest and highest sample (as Get gives them, markers skipped) over positions first .. end - 1.
-struct SampleRange {
-    float lowest = kNoValueStart;
-    float highest = -kNoValueStart;
-    bool any = false;
-};
+using SampleRange = CPhValue::Reader::Range;
 
 template <class F>
 void ForSamples(const std::vector<const CPhValue*>& values, DWORD first, DWORD end, F f) {
@@ -51,17 +46,12 @@ void ForSamples(const std::vector<const CPhValue*>& values, DWORD first, DWORD e
     }
 }
 
-// One value's range; the whole range combines them, which keeps the first of equal samples as
-// one walk over all samples would.
-SampleRange RangeOf(const CPhValue& value, DWORD first, DWORD end) {
-    const CPhValue::Reader::Range r = CPhValue::Reader(value).RangeOf(first, end);
-    return {r.lowest, r.highest, r.any};
-}
-
+// Each value's range, combined: that keeps the first of equal samples as one walk over all
+// samples would.
 SampleRange RangeOf(const std::vector<const CPhValue*>& values, DWORD first, DWORD end) {
     SampleRange range;
     for (const CPhValue* value : values) {
-        const SampleRange r = RangeOf(*value, first, end);
+        const SampleRange r = CPhValue::Reader(*value).RangeOf(first, end);
         range.lowest = std::min(range.lowest, r.lowest);
         range.highest = std::max(range.highest, r.highest);
         range.any = range.any || r.any;

@@ -57,8 +57,7 @@ public:
     // Counted in turn into one of kLanes tallies, so that a run of samples of one class does not
     // wait on its own previous count; Counts() adds them up.
     void Add(float v) {
-        ++m_lanes[m_lane + ClassOf(v)];
-        m_lane = m_lane + m_stride == m_lanes.size() ? 0 : m_lane + m_stride;
+        AddAll([v](auto add) { add(v); });
     }
     // Add for every sample that `walk` hands to the function it is given: walk(f) calls f(v).
     // The turn is kept in a local, which no count can overwrite, so it stays in a register.

@@ -401,7 +401,7 @@ int CPhValue::GetMinMax(float* min, float* max) const {
 // extreme asks which zero came first.
 CPhValue::Reader::Range CPhValue::Reader::RangeOf(DWORD from, DWORD to) const {
     constexpr size_t kRangeLanes = 8;
-    constexpr float kNone = 1e16f;
+    constexpr float kNone = Range{}.lowest;
     const int64_t first = m_value.m_dwFirstPos;
     const int64_t lo = std::max<int64_t>(int64_t{from} - first, 0);
     const int64_t hi = std::min<int64_t>(int64_t{to} - first, m_value.GetSampleCount());
@@ -428,7 +428,7 @@ CPhValue::Reader::Range CPhValue::Reader::RangeOf(DWORD from, DWORD to) const {
     }
     for (size_t lane = 0; i < hi; ++i, ++lane) take(lane, x[i]);
 
-    Range range{kNone, -kNone, false};
+    Range range;
     for (size_t lane = 0; lane < kRangeLanes; ++lane) {
         range.lowest = std::min(range.lowest, lowest[lane]);
         range.highest = std::max(range.highest, highest[lane]);

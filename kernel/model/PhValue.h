@@ -173,9 +173,9 @@ public:
         // first of its equals in position order; `any` false, with lowest 1e16 and highest
         // -1e16, when there is none.
         struct Range {
-            float lowest;
-            float highest;
-            bool any;
+            float lowest = 1e16f;
+            float highest = -1e16f;
+            bool any = false;
         };
         Range RangeOf(DWORD from, DWORD to) const;
         template <class F> void ForStored(DWORD from, DWORD to, F f) const {

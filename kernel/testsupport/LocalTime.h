@@ -7,8 +7,9 @@
 
 namespace phtest {
 
-inline int64_t LocalTime(int year, int month, int day, int hour = 0, int minute = 0,
-                         int second = 0) {
+// The calendar fields of a local date and time of day.
+inline SYSTEMTIME LocalFields(int year, int month, int day, int hour = 0, int minute = 0,
+                              int second = 0, int ms = 0) {
     SYSTEMTIME f{};
     f.wYear = static_cast<uint16_t>(year);
     f.wMonth = static_cast<uint16_t>(month);
@@ -16,7 +17,13 @@ inline int64_t LocalTime(int year, int month, int day, int hour = 0, int minute 
     f.wHour = static_cast<uint16_t>(hour);
     f.wMinute = static_cast<uint16_t>(minute);
     f.wSecond = static_cast<uint16_t>(second);
-    return OurMktime(f);
+    f.wMilliseconds = static_cast<uint16_t>(ms);
+    return f;
+}
+
+inline int64_t LocalTime(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                         int ms = 0) {
+    return OurMktime(LocalFields(year, month, day, hour, minute, second, ms));
 }
 
 } // namespace phtest

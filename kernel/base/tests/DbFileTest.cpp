@@ -12,6 +12,7 @@
 #include "framework/testsupport/TempDir.h"
 #include "kernel/base/PhTime.h"
 #include "kernel/base/PhTimeFunc.h"
+#include "kernel/testsupport/LocalTime.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +28,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-int64_t Time(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-    SYSTEMTIME st{};
-    st.wYear = static_cast<uint16_t>(year);
-    st.wMonth = static_cast<uint16_t>(month);
-    st.wDay = static_cast<uint16_t>(day);
-    st.wHour = static_cast<uint16_t>(hour);
-    st.wMinute = static_cast<uint16_t>(minute);
-    st.wSecond = static_cast<uint16_t>(second);
-    return OurMktime(st);
-}
+using phtest::LocalTime;
 
 // The clock of the header's date for one test.
 class FixedClock {
@@ -112,7 +104,7 @@ struct OneField {
 } // namespace
 
 TEST(DbFile, GoldenTableOfFourFields) {
-    FixedClock clock(Time(2024, 3, 15, 12, 30));
+    FixedClock clock(LocalTime(2024, 3, 15, 12, 30));
     fw::test::TempDir dir;
     const std::string path = dir.File("golden.dbf");
     {
@@ -124,12 +116,12 @@ TEST(DbFile, GoldenTableOfFourFields) {
         const float a = 3.14159f, b = -12345.6f;
         const char yes = 1, no = 0;
         ASSERT_EQ(table.PutField("Plze\xF2", 0, 0), 1);
-        ASSERT_EQ(table.PutField(nullptr, Time(2024, 3, 15, 23, 59), 1), 1);
+        ASSERT_EQ(table.PutField(nullptr, LocalTime(2024, 3, 15, 23, 59), 1), 1);
         ASSERT_EQ(table.PutField(&a, 0, 2), 1);
         ASSERT_EQ(table.PutField(&yes, 0, 3), 1);
         ASSERT_EQ(table.AddRecord(), 1);
         table.PutField("a\rb", 0, 0);
-        table.PutField(nullptr, Time(1999, 12, 1), 1);
+        table.PutField(nullptr, LocalTime(1999, 12, 1), 1);
         table.PutField(&b, 0, 2);
         table.PutField(&no, 0, 3);
         table.AddRecord();
@@ -178,9 +170,9 @@ TEST(DbFile, TextsOfEachFieldType) {
         {"A4", "ab\rc", 0, 0, "ab\r\n"},
         {"A3", "ab\r", 0, 0, "ab\r"},
         {"A6", "a\r\nb", 0, 0, "a\r\n\nb "},
-        {"D", nullptr, 0, Time(2024, 3, 15, 23, 59, 59), "20240315"},
-        {"D", nullptr, 0, Time(999, 1, 2), " 9990102"},
-        {"D", nullptr, 0, Time(12345, 1, 2), "12345010"},
+        {"D", nullptr, 0, LocalTime(2024, 3, 15, 23, 59, 59), "20240315"},
+        {"D", nullptr, 0, LocalTime(999, 1, 2), " 9990102"},
+        {"D", nullptr, 0, LocalTime(12345, 1, 2), "12345010"},
         {"S", "x", 0, 0, "T"},
         {"S", "", 0, 0, "F"},
     };
@@ -315,7 +307,7 @@ TEST(DbFile, StructuresRefusedWriteNothing) {
 }
 
 TEST(DbFile, ZeroFieldsAndRecordsWithoutUpdate) {
-    FixedClock clock(Time(2024, 3, 15));
+    FixedClock clock(LocalTime(2024, 3, 15));
     fw::test::TempDir dir;
     const std::string path = dir.File("t.dbf");
     {
@@ -341,7 +333,7 @@ TEST(DbFile, ReadsBackWhatItWrote) {
                   1);
         for (DWORD i = 0; i < kRecords; ++i) {
             table.PutText(0, i == 0 ? "a\rb  " : "  ");
-            table.PutDate(1, Time(2024, 3, 15, 17) + int64_t{i} * 86400000);
+            table.PutDate(1, LocalTime(2024, 3, 15, 17) + int64_t{i} * 86400000);
             table.PutNumber(2, i * 0.5);
             table.PutLogical(3, i % 2 == 0);
             table.AddRecord();
@@ -379,7 +371,7 @@ TEST(DbFile, ReadsBackWhatItWrote) {
         ASSERT_EQ(table.GetNumber(2, &v), 1);
         ASSERT_EQ(table.GetLogical(3, &ok), 1);
         EXPECT_EQ(text, i == 0 ? "a\rb" : ""); // CR LF back to CR, blanks gone
-        EXPECT_EQ(day, Time(2024, 3, 15, 0, 0, 10) + int64_t{i} * 86400000); // 00:00:10
+        EXPECT_EQ(day, LocalTime(2024, 3, 15, 0, 0, 10) + int64_t{i} * 86400000); // 00:00:10
         EXPECT_EQ(v, i * 0.5f);
         EXPECT_EQ(ok, i % 2 == 0 ? 1 : 0);
     }
@@ -410,8 +402,8 @@ TEST(DbFile, ReadsForeignFieldsByTheirOwnWidth) {
     table.GetDate(2, &day);
     EXPECT_FLOAT_EQ(v, -12345.678f);
     EXPECT_EQ(on, 1);
-    EXPECT_EQ(day, Time(2024, 1, 1, 0, 0, 10)); // no month and day given
-    EXPECT_EQ(table.GetRecord(), 0);            // marked deleted
+    EXPECT_EQ(day, LocalTime(2024, 1, 1, 0, 0, 10)); // no month and day given
+    EXPECT_EQ(table.GetRecord(), 0);                 // marked deleted
     table.GetLogical(1, &on);
     EXPECT_EQ(on, 0);
     table.GetNumber(0, &v);

@@ -1,5 +1,7 @@
 #include "kernel/base/PhTimeFunc.h"
 
+#include "kernel/testsupport/LocalTime.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,18 +11,7 @@
 
 namespace {
 
-SYSTEMTIME Date(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
-                int ms = 0) {
-    SYSTEMTIME f{};
-    f.wYear = static_cast<uint16_t>(year);
-    f.wMonth = static_cast<uint16_t>(month);
-    f.wDay = static_cast<uint16_t>(day);
-    f.wHour = static_cast<uint16_t>(hour);
-    f.wMinute = static_cast<uint16_t>(minute);
-    f.wSecond = static_cast<uint16_t>(second);
-    f.wMilliseconds = static_cast<uint16_t>(ms);
-    return f;
-}
+using phtest::LocalFields;
 
 // The calendar as a plain walk from year 0: the slow form the closed one must agree with.
 constexpr int kMonthLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -72,10 +63,10 @@ void ExpectSameFields(const SYSTEMTIME& a, const SYSTEMTIME& b, int64_t t) {
 } // namespace
 
 TEST(OurMktime, YearZeroIsALeapYear) {
-    EXPECT_EQ(OurMktime(Date(0, 1, 1)), 0);
-    EXPECT_EQ(OurMktime(Date(1, 1, 1)), 31622400000);
-    EXPECT_EQ(OurMktime(Date(0, 3, 1)), 60 * PH_DAY);
-    EXPECT_EQ(OurMktime(Date(5, 1, 1)), (5 * 365 + 2) * PH_DAY); // years 0 and 4 are leap
+    EXPECT_EQ(OurMktime(LocalFields(0, 1, 1)), 0);
+    EXPECT_EQ(OurMktime(LocalFields(1, 1, 1)), 31622400000);
+    EXPECT_EQ(OurMktime(LocalFields(0, 3, 1)), 60 * PH_DAY);
+    EXPECT_EQ(OurMktime(LocalFields(5, 1, 1)), (5 * 365 + 2) * PH_DAY); // years 0 and 4 are leap
 }
 
 TEST(OurMktime, WeekdaysOfKnownDates) {
@@ -92,14 +83,14 @@ TEST(OurMktime, WeekdaysOfKnownDates) {
     };
     for (const auto& c : cases) {
         SYSTEMTIME f;
-        OurLocaltime(f, OurMktime(Date(c.year, c.month, c.day, 13)));
+        OurLocaltime(f, OurMktime(LocalFields(c.year, c.month, c.day, 13)));
         EXPECT_EQ(f.wDayOfWeek, c.weekday) << c.year << "-" << c.month << "-" << c.day;
     }
 }
 
 TEST(OurMktime, AgreesWithTheGregorianCalendarFrom1901To2099) {
     using namespace std::chrono;
-    const int64_t epoch = OurMktime(Date(1970, 1, 1));
+    const int64_t epoch = OurMktime(LocalFields(1970, 1, 1));
     for (sys_days d = sys_days{year{1901} / January / 1}; d < sys_days{year{2100} / 1 / 1};
          d += days{1}) {
         const year_month_day ymd{d};
@@ -120,7 +111,7 @@ TEST(OurMktime, ClosedFormMatchesTheYearWalk) {
         for (int month = 1; month <= 12; ++month) {
             const int last = MonthLength(year, month - 1);
             for (const SYSTEMTIME& f :
-                 {Date(year, month, 1), Date(year, month, last, 23, 59, 59, 999)}) {
+                 {LocalFields(year, month, 1), LocalFields(year, month, last, 23, 59, 59, 999)}) {
                 const int64_t t = OurMktime(f);
                 ASSERT_EQ(t, SlowMktime(f));
                 SYSTEMTIME back;
@@ -131,7 +122,7 @@ TEST(OurMktime, ClosedFormMatchesTheYearWalk) {
         }
     }
     std::mt19937_64 random(20040301);
-    std::uniform_int_distribution<int64_t> instant(0, OurMktime(Date(6000, 1, 1)));
+    std::uniform_int_distribution<int64_t> instant(0, OurMktime(LocalFields(6000, 1, 1)));
     for (int i = 0; i < 3000; ++i) {
         const int64_t t = instant(random);
         SYSTEMTIME f;
@@ -144,17 +135,18 @@ TEST(OurMktime, ClosedFormMatchesTheYearWalk) {
 
 TEST(OurMktime, UncheckedFieldsNeitherOverrunNorLoop) {
     // month 0 counts as January, a month above 12 carries into later years
-    EXPECT_EQ(OurMktime(Date(2004, 0, 10)), OurMktime(Date(2004, 1, 10)));
-    EXPECT_EQ(OurMktime(Date(2004, 13, 10)), OurMktime(Date(2005, 1, 10)));
-    EXPECT_EQ(OurMktime(Date(2004, 26, 1)), OurMktime(Date(2006, 2, 1)));
+    EXPECT_EQ(OurMktime(LocalFields(2004, 0, 10)), OurMktime(LocalFields(2004, 1, 10)));
+    EXPECT_EQ(OurMktime(LocalFields(2004, 13, 10)), OurMktime(LocalFields(2005, 1, 10)));
+    EXPECT_EQ(OurMktime(LocalFields(2004, 26, 1)), OurMktime(LocalFields(2006, 2, 1)));
     // month 65535 is March of year 65535 + 5461 (a leap year); day 65535 is 65534 days on
     const int64_t days = 365LL * 70996 + (70996 + 3) / 4 + 60 + 65534;
-    EXPECT_EQ(OurMktime(Date(65535, 65535, 65535, 65535, 65535, 65535, 65535)),
+    EXPECT_EQ(OurMktime(LocalFields(65535, 65535, 65535, 65535, 65535, 65535, 65535)),
               (((days * 24 + 65535) * 60 + 65535) * 60 + 65535) * 1000 + 65535);
     // a day of 0 counts as 1; hours, minutes and seconds past their ranges add on
-    EXPECT_EQ(OurMktime(Date(2004, 3, 0)), OurMktime(Date(2004, 3, 1)));
-    EXPECT_EQ(OurMktime(Date(2004, 2, 29, 24)), OurMktime(Date(2004, 3, 1)));
-    EXPECT_EQ(OurMktime(Date(2004, 3, 1, 10, 60, 60)), OurMktime(Date(2004, 3, 1, 11, 1)));
+    EXPECT_EQ(OurMktime(LocalFields(2004, 3, 0)), OurMktime(LocalFields(2004, 3, 1)));
+    EXPECT_EQ(OurMktime(LocalFields(2004, 2, 29, 24)), OurMktime(LocalFields(2004, 3, 1)));
+    EXPECT_EQ(OurMktime(LocalFields(2004, 3, 1, 10, 60, 60)),
+              OurMktime(LocalFields(2004, 3, 1, 11, 1)));
 }
 
 TEST(OurLocaltime, AnyValueGivesFieldsInRange) {
@@ -228,24 +220,25 @@ TEST(IsThisTime, BoundariesOfEachInterval) {
         int64_t interval;
         int expected;
     } cases[] = {
-        {Date(2004, 3, 1, 10, 44, 59, 500), PH_SECOND, 0},
-        {Date(2004, 3, 1, 10, 44, 59), PH_SECOND, 1},
-        {Date(2004, 3, 1, 10, 44, 59), PH_MINUTE, 0},
-        {Date(2004, 3, 1, 10, 44), PH_MINUTE, 1},
-        {Date(2004, 3, 1, 10, 40), PH_10MINUTES, 1},
-        {Date(2004, 3, 1, 10, 44), PH_10MINUTES, 0},
-        {Date(2004, 3, 1, 10, 45), PH_15MINUTES, 1},
-        {Date(2004, 3, 1, 10, 40), PH_15MINUTES, 0},
-        {Date(2004, 3, 1, 10, 40), PH_HOUR, 0},
-        {Date(2004, 3, 1, 10), PH_HOUR, 1},
-        {Date(2004, 3, 1, 12), PH_6HOURS, 1},
-        {Date(2004, 3, 1, 10), PH_6HOURS, 0},
-        {Date(2004, 3, 1, 10), PH_DAY, 0},
-        {Date(2004, 3, 1), PH_DAY, 1},
-        {Date(2004, 3, 1), PH_WEEK, 0}, // Monday 00:00: longer intervals are never boundaries
-        {Date(2004, 3, 1), PH_MONTH, 0},
-        {Date(2004, 1, 1), PH_YEAR, 0},
-        {Date(2004, 3, 1), 120000, 0},
+        {LocalFields(2004, 3, 1, 10, 44, 59, 500), PH_SECOND, 0},
+        {LocalFields(2004, 3, 1, 10, 44, 59), PH_SECOND, 1},
+        {LocalFields(2004, 3, 1, 10, 44, 59), PH_MINUTE, 0},
+        {LocalFields(2004, 3, 1, 10, 44), PH_MINUTE, 1},
+        {LocalFields(2004, 3, 1, 10, 40), PH_10MINUTES, 1},
+        {LocalFields(2004, 3, 1, 10, 44), PH_10MINUTES, 0},
+        {LocalFields(2004, 3, 1, 10, 45), PH_15MINUTES, 1},
+        {LocalFields(2004, 3, 1, 10, 40), PH_15MINUTES, 0},
+        {LocalFields(2004, 3, 1, 10, 40), PH_HOUR, 0},
+        {LocalFields(2004, 3, 1, 10), PH_HOUR, 1},
+        {LocalFields(2004, 3, 1, 12), PH_6HOURS, 1},
+        {LocalFields(2004, 3, 1, 10), PH_6HOURS, 0},
+        {LocalFields(2004, 3, 1, 10), PH_DAY, 0},
+        {LocalFields(2004, 3, 1), PH_DAY, 1},
+        {LocalFields(2004, 3, 1), PH_WEEK,
+         0}, // Monday 00:00: longer intervals are never boundaries
+        {LocalFields(2004, 3, 1), PH_MONTH, 0},
+        {LocalFields(2004, 1, 1), PH_YEAR, 0},
+        {LocalFields(2004, 3, 1), 120000, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsThisTime(OurMktime(c.at), c.interval), c.expected)

@@ -1,6 +1,7 @@
 #include "kernel/base/PhTime.h"
 
 #include "kernel/base/PhDayNames.h"
+#include "kernel/testsupport/LocalTime.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +13,7 @@
 
 namespace {
 
-int64_t At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0, int ms = 0) {
-    SYSTEMTIME f{};
-    f.wYear = static_cast<uint16_t>(year);
-    f.wMonth = static_cast<uint16_t>(month);
-    f.wDay = static_cast<uint16_t>(day);
-    f.wHour = static_cast<uint16_t>(hour);
-    f.wMinute = static_cast<uint16_t>(minute);
-    f.wSecond = static_cast<uint16_t>(second);
-    f.wMilliseconds = static_cast<uint16_t>(ms);
-    return OurMktime(f);
-}
+using phtest::LocalTime;
 
 // "d.m.yyyy hh:mm:ss.mmm", for readable failures.
 std::string Text(int64_t t) {
@@ -41,23 +32,23 @@ protected:
 } // namespace
 
 TEST(CPhTimeText, FromStrDates) {
-    const int64_t start = At(2003, 7, 14, 8, 30, 15, 250);
+    const int64_t start = LocalTime(2003, 7, 14, 8, 30, 15, 250);
     const struct {
         const char* text;
         int accepted;
         int64_t result;
     } cases[] = {
-        {"29.2.2004", 1, At(2004, 2, 29, 8, 30, 15)},
+        {"29.2.2004", 1, LocalTime(2004, 2, 29, 8, 30, 15)},
         {"29.2.2005", 0, start},
         {"31.4", 0, start},
         {"1.13.2005", 0, start},
         {"0.1.2005", 0, start},
-        {"5.6.", 1, At(2003, 6, 5, 8, 30, 15)}, // an empty year keeps the year
-        {"1.2.5", 1, At(2005, 2, 1, 8, 30, 15)},
-        {"1.2.99", 1, At(1999, 2, 1, 8, 30, 15)},
-        {"1.2.150", 1, At(2050, 2, 1, 8, 30, 15)},
-        {"1-2 1987", 1, At(1987, 2, 1, 8, 30, 15)},
-        {"1.2.2005.7", 1, At(2005, 2, 1, 8, 30, 15)}, // a fourth field is not read
+        {"5.6.", 1, LocalTime(2003, 6, 5, 8, 30, 15)}, // an empty year keeps the year
+        {"1.2.5", 1, LocalTime(2005, 2, 1, 8, 30, 15)},
+        {"1.2.99", 1, LocalTime(1999, 2, 1, 8, 30, 15)},
+        {"1.2.150", 1, LocalTime(2050, 2, 1, 8, 30, 15)},
+        {"1-2 1987", 1, LocalTime(1987, 2, 1, 8, 30, 15)},
+        {"1.2.2005.7", 1, LocalTime(2005, 2, 1, 8, 30, 15)}, // a fourth field is not read
         {"1.2.2005.7.8", 0, start},
         {"1/2/2005", 0, start},
         {"1.2a", 0, start},
@@ -74,19 +65,19 @@ TEST(CPhTimeText, FromStrDates) {
 }
 
 TEST(CPhTimeText, FromStrTimes) {
-    const int64_t start = At(2003, 7, 14, 8, 30, 15, 250);
+    const int64_t start = LocalTime(2003, 7, 14, 8, 30, 15, 250);
     const struct {
         const char* text;
         int accepted;
         int64_t result;
     } cases[] = {
         {"24:00", 0, start},
-        {"7:5", 1, At(2003, 7, 14, 7, 5, 0)},
+        {"7:5", 1, LocalTime(2003, 7, 14, 7, 5, 0)},
         {"7:05:60", 0, start},
         {"7:60", 0, start},
-        {"7.05", 1, At(2003, 7, 14, 7, 5, 0)},
-        {"23:59:59", 1, At(2003, 7, 14, 23, 59, 59)},
-        {"7:", 1, At(2003, 7, 14, 7, 0, 0)},
+        {"7.05", 1, LocalTime(2003, 7, 14, 7, 5, 0)},
+        {"23:59:59", 1, LocalTime(2003, 7, 14, 23, 59, 59)},
+        {"7:", 1, LocalTime(2003, 7, 14, 7, 0, 0)},
         {"7", 0, start},
         {"7:05:x", 0, start},
     };
@@ -99,11 +90,11 @@ TEST(CPhTimeText, FromStrTimes) {
     CPhTime time(start);
     const std::string longText = std::string(27, '0') + "7:05" + "x";
     EXPECT_EQ(time.FromStr(longText.c_str(), 1), 1);
-    EXPECT_EQ(time.m_time, At(2003, 7, 14, 7, 5, 0));
+    EXPECT_EQ(time.m_time, LocalTime(2003, 7, 14, 7, 5, 0));
 }
 
 TEST(CPhTimeText, ToStrModes) {
-    const CPhTime time(At(2005, 9, 18, 7, 5, 3, 400));
+    const CPhTime time(LocalTime(2005, 9, 18, 7, 5, 3, 400));
     EXPECT_EQ(time.ToStr(0), "07:05:03");
     EXPECT_EQ(time.ToStr(1), "18.9.2005");
     EXPECT_EQ(time.ToStr(2), "Su");
@@ -112,7 +103,7 @@ TEST(CPhTimeText, ToStrModes) {
     EXPECT_EQ(time.ToStr(5), "18.9.");
     EXPECT_EQ(time.ToStr(6), "");
     CString name;
-    EXPECT_EQ(CPhTime(At(2004, 3, 1)).WeekDay(name), 1);
+    EXPECT_EQ(CPhTime(LocalTime(2004, 3, 1)).WeekDay(name), 1);
     EXPECT_EQ(name, "Mo");
 }
 
@@ -121,13 +112,13 @@ TEST(CPhTimeText, ToMinStrLabels) {
         int64_t at;
         const char* label;
     } cases[] = {
-        {At(2004, 3, 1, 10, 15), "10:15"},
-        {At(2004, 3, 1, 0, 5), "00:05"},
-        {At(2004, 3, 1, 10), "10"},
-        {At(2004, 3, 1, 7), " 7"},
-        {At(2004, 3, 1), "Mar"},
-        {At(2004, 1, 1), "2004"},
-        {At(2004, 3, 2), "Tu"},
+        {LocalTime(2004, 3, 1, 10, 15), "10:15"},
+        {LocalTime(2004, 3, 1, 0, 5), "00:05"},
+        {LocalTime(2004, 3, 1, 10), "10"},
+        {LocalTime(2004, 3, 1, 7), " 7"},
+        {LocalTime(2004, 3, 1), "Mar"},
+        {LocalTime(2004, 1, 1), "2004"},
+        {LocalTime(2004, 3, 2), "Tu"},
     };
     for (const auto& c : cases) EXPECT_EQ(CPhTime(c.at).ToMinStr(), c.label) << Text(c.at);
 }
@@ -157,25 +148,26 @@ TEST(CPhTimeCut, CutTimeTable) {
         int64_t up; // result with the down flag 0
     } cases[] = {
         // Sunday 10:00 to a week: the Monday six days earlier
-        {At(2004, 3, 7, 10), PH_WEEK, At(2004, 3, 1), At(2004, 3, 8)},
-        {At(2004, 3, 1), PH_WEEK, At(2004, 3, 1), At(2004, 3, 1)},
-        {At(2004, 3, 15, 10, 20), PH_MONTH, At(2004, 3, 1), At(2004, 4, 1)},
-        {At(2004, 2, 15), PH_MONTH, At(2004, 2, 1), At(2004, 3, 1)},
-        {At(2004, 3, 1), PH_MONTH, At(2004, 3, 1), At(2004, 3, 1)},
-        {At(2004, 7, 4, 3), PH_YEAR, At(2004, 1, 1), At(2005, 1, 1)},
-        {At(2004, 3, 1, 10, 44, 59, 500), PH_15MINUTES, At(2004, 3, 1, 10, 30),
-         At(2004, 3, 1, 10, 45)},
-        {At(2004, 3, 1, 10, 44, 59, 500), PH_10MINUTES, At(2004, 3, 1, 10, 40),
-         At(2004, 3, 1, 10, 50)},
-        {At(2004, 3, 1, 10, 44, 59, 500), PH_MINUTE, At(2004, 3, 1, 10, 44),
-         At(2004, 3, 1, 10, 45)},
-        {At(2004, 3, 1, 10, 44, 59, 500), PH_SECOND, At(2004, 3, 1, 10, 44, 59),
-         At(2004, 3, 1, 10, 45)},
-        {At(2004, 3, 1, 23, 10), PH_6HOURS, At(2004, 3, 1, 18), At(2004, 3, 2)},
-        {At(2004, 3, 1, 23, 10), PH_HOUR, At(2004, 3, 1, 23), At(2004, 3, 2)},
-        {At(2004, 12, 31, 23, 10), PH_DAY, At(2004, 12, 31), At(2005, 1, 1)},
-        {At(2004, 3, 1, 10, 44, 59, 500), 120000, At(2004, 3, 1, 10, 44, 59, 500),
-         At(2004, 3, 1, 10, 44, 59, 500)},
+        {LocalTime(2004, 3, 7, 10), PH_WEEK, LocalTime(2004, 3, 1), LocalTime(2004, 3, 8)},
+        {LocalTime(2004, 3, 1), PH_WEEK, LocalTime(2004, 3, 1), LocalTime(2004, 3, 1)},
+        {LocalTime(2004, 3, 15, 10, 20), PH_MONTH, LocalTime(2004, 3, 1), LocalTime(2004, 4, 1)},
+        {LocalTime(2004, 2, 15), PH_MONTH, LocalTime(2004, 2, 1), LocalTime(2004, 3, 1)},
+        {LocalTime(2004, 3, 1), PH_MONTH, LocalTime(2004, 3, 1), LocalTime(2004, 3, 1)},
+        {LocalTime(2004, 7, 4, 3), PH_YEAR, LocalTime(2004, 1, 1), LocalTime(2005, 1, 1)},
+        {LocalTime(2004, 3, 1, 10, 44, 59, 500), PH_15MINUTES, LocalTime(2004, 3, 1, 10, 30),
+         LocalTime(2004, 3, 1, 10, 45)},
+        {LocalTime(2004, 3, 1, 10, 44, 59, 500), PH_10MINUTES, LocalTime(2004, 3, 1, 10, 40),
+         LocalTime(2004, 3, 1, 10, 50)},
+        {LocalTime(2004, 3, 1, 10, 44, 59, 500), PH_MINUTE, LocalTime(2004, 3, 1, 10, 44),
+         LocalTime(2004, 3, 1, 10, 45)},
+        {LocalTime(2004, 3, 1, 10, 44, 59, 500), PH_SECOND, LocalTime(2004, 3, 1, 10, 44, 59),
+         LocalTime(2004, 3, 1, 10, 45)},
+        {LocalTime(2004, 3, 1, 23, 10), PH_6HOURS, LocalTime(2004, 3, 1, 18),
+         LocalTime(2004, 3, 2)},
+        {LocalTime(2004, 3, 1, 23, 10), PH_HOUR, LocalTime(2004, 3, 1, 23), LocalTime(2004, 3, 2)},
+        {LocalTime(2004, 12, 31, 23, 10), PH_DAY, LocalTime(2004, 12, 31), LocalTime(2005, 1, 1)},
+        {LocalTime(2004, 3, 1, 10, 44, 59, 500), 120000, LocalTime(2004, 3, 1, 10, 44, 59, 500),
+         LocalTime(2004, 3, 1, 10, 44, 59, 500)},
     };
     for (const auto& c : cases) {
         CPhTime down(c.at);
@@ -211,11 +203,11 @@ TEST(CPhTimeCut, TimesAtTheEndsOfTheCounterDoNotOverflow) {
 
 TEST(CPhTimeCut, NextIntervalOfCalendarUnits) {
     for (int day = 1; day <= 29; ++day)
-        EXPECT_EQ(CPhTime(At(2004, 2, day, 12)).NextInterval(PH_MONTH), 29 * PH_DAY);
-    EXPECT_EQ(CPhTime(At(2005, 2, 3)).NextInterval(PH_MONTH), 28 * PH_DAY);
-    EXPECT_EQ(CPhTime(At(2004, 6, 3)).NextInterval(PH_YEAR), 366 * PH_DAY);
-    EXPECT_EQ(CPhTime(At(2005, 6, 3)).NextInterval(PH_YEAR), 365 * PH_DAY);
-    EXPECT_EQ(CPhTime(At(2005, 6, 3)).NextInterval(PH_WEEK), PH_WEEK);
+        EXPECT_EQ(CPhTime(LocalTime(2004, 2, day, 12)).NextInterval(PH_MONTH), 29 * PH_DAY);
+    EXPECT_EQ(CPhTime(LocalTime(2005, 2, 3)).NextInterval(PH_MONTH), 28 * PH_DAY);
+    EXPECT_EQ(CPhTime(LocalTime(2004, 6, 3)).NextInterval(PH_YEAR), 366 * PH_DAY);
+    EXPECT_EQ(CPhTime(LocalTime(2005, 6, 3)).NextInterval(PH_YEAR), 365 * PH_DAY);
+    EXPECT_EQ(CPhTime(LocalTime(2005, 6, 3)).NextInterval(PH_WEEK), PH_WEEK);
 }
 
 TEST(CPhTimeCut, NextDateTable) {
@@ -228,26 +220,28 @@ TEST(CPhTimeCut, NextDateTable) {
         int64_t length;
     } cases[] = {
         // day-begin at 6
-        {2, 6, At(2004, 3, 15, 10), At(2004, 4, 1, 6), 30 * PH_DAY},
-        {1, 6, At(2004, 3, 7, 5), At(2004, 3, 8, 6), 7 * PH_DAY},     // Sunday 05:00
-        {1, 6, At(2004, 3, 6, 7), At(2004, 3, 8, 6), 7 * PH_DAY},     // Saturday 07:00
-        {0, 6, At(2004, 3, 1, 6, 30), At(2004, 3, 1, 6), PH_DAY},     // only hours compared
-        {0, 6, At(2004, 3, 1, 6, 59, 30), At(2004, 3, 2, 6), PH_DAY}, // seconds round up
-        {3, 6, At(2004, 12, 31, 7), At(2005, 1, 1, 6), 365 * PH_DAY},
+        {2, 6, LocalTime(2004, 3, 15, 10), LocalTime(2004, 4, 1, 6), 30 * PH_DAY},
+        {1, 6, LocalTime(2004, 3, 7, 5), LocalTime(2004, 3, 8, 6), 7 * PH_DAY}, // Sunday 05:00
+        {1, 6, LocalTime(2004, 3, 6, 7), LocalTime(2004, 3, 8, 6), 7 * PH_DAY}, // Saturday 07:00
+        {0, 6, LocalTime(2004, 3, 1, 6, 30), LocalTime(2004, 3, 1, 6),
+         PH_DAY}, // only hours compared
+        {0, 6, LocalTime(2004, 3, 1, 6, 59, 30), LocalTime(2004, 3, 2, 6),
+         PH_DAY}, // seconds round up
+        {3, 6, LocalTime(2004, 12, 31, 7), LocalTime(2005, 1, 1, 6), 365 * PH_DAY},
         // day-begin at 0
-        {0, 0, At(2004, 3, 1, 10), At(2004, 3, 2), PH_DAY},
-        {0, 0, At(2004, 3, 1), At(2004, 3, 1), PH_DAY},
-        {2, 0, At(2004, 1, 31, 10), At(2004, 2, 1), 29 * PH_DAY},
-        {2, 0, At(2004, 12, 5), At(2005, 1, 1), 31 * PH_DAY},
-        {3, 0, At(2005, 1, 1), At(2005, 1, 1), 365 * PH_DAY},
-        {1, 0, At(2004, 3, 1), At(2004, 3, 1), 7 * PH_DAY},
+        {0, 0, LocalTime(2004, 3, 1, 10), LocalTime(2004, 3, 2), PH_DAY},
+        {0, 0, LocalTime(2004, 3, 1), LocalTime(2004, 3, 1), PH_DAY},
+        {2, 0, LocalTime(2004, 1, 31, 10), LocalTime(2004, 2, 1), 29 * PH_DAY},
+        {2, 0, LocalTime(2004, 12, 5), LocalTime(2005, 1, 1), 31 * PH_DAY},
+        {3, 0, LocalTime(2005, 1, 1), LocalTime(2005, 1, 1), 365 * PH_DAY},
+        {1, 0, LocalTime(2004, 3, 1), LocalTime(2004, 3, 1), 7 * PH_DAY},
         // day-begin at 20: the evening before the date the period belongs to
-        {0, 20, At(2004, 3, 1, 10), At(2004, 3, 1, 20), PH_DAY},
-        {0, 20, At(2004, 3, 1, 21), At(2004, 3, 2, 20), PH_DAY},
-        {0, 20, At(2004, 3, 1, 20, 30), At(2004, 3, 1, 20), PH_DAY},
-        {1, 20, At(2004, 3, 3, 10), At(2004, 3, 7, 20), 7 * PH_DAY},
-        {2, 20, At(2004, 3, 15, 10), At(2004, 3, 31, 20), 30 * PH_DAY},
-        {3, 20, At(2004, 6, 15), At(2004, 12, 31, 20), 365 * PH_DAY},
+        {0, 20, LocalTime(2004, 3, 1, 10), LocalTime(2004, 3, 1, 20), PH_DAY},
+        {0, 20, LocalTime(2004, 3, 1, 21), LocalTime(2004, 3, 2, 20), PH_DAY},
+        {0, 20, LocalTime(2004, 3, 1, 20, 30), LocalTime(2004, 3, 1, 20), PH_DAY},
+        {1, 20, LocalTime(2004, 3, 3, 10), LocalTime(2004, 3, 7, 20), 7 * PH_DAY},
+        {2, 20, LocalTime(2004, 3, 15, 10), LocalTime(2004, 3, 31, 20), 30 * PH_DAY},
+        {3, 20, LocalTime(2004, 6, 15), LocalTime(2004, 12, 31, 20), 365 * PH_DAY},
     };
     for (const auto& c : cases) {
         const CPhTime time(c.at);
@@ -268,13 +262,13 @@ TEST(CPhTimeCut, CuttingByPeriodsStepsWholePeriods) {
         int64_t first;
         int64_t step;
     } cases[] = {
-        {0, 20, At(2004, 3, 1, 20), PH_DAY},
-        {0, 6, At(2004, 3, 1, 6), PH_DAY},
-        {1, 20, At(2004, 3, 7, 20), PH_WEEK},
-        {1, 0, At(2004, 3, 8), PH_WEEK},
+        {0, 20, LocalTime(2004, 3, 1, 20), PH_DAY},
+        {0, 6, LocalTime(2004, 3, 1, 6), PH_DAY},
+        {1, 20, LocalTime(2004, 3, 7, 20), PH_WEEK},
+        {1, 0, LocalTime(2004, 3, 8), PH_WEEK},
     };
     for (const auto& c : cases) {
-        CPhTime t(At(2004, 3, 1, 2));
+        CPhTime t(LocalTime(2004, 3, 1, 2));
         int64_t previous = 0;
         for (int i = 0; i < 10; ++i) {
             const int64_t boundary = t.NextDate(c.kind, nullptr, c.hour);
@@ -292,22 +286,22 @@ TEST(CPhTimeBcd, RecorderTimes) {
     uint8_t bytes[6] = {0x05, 0x09, 0x18, 0x14, 0x30, 0x00};
     CPhTime time;
     time.FromBcd(bytes);
-    EXPECT_EQ(time.m_time, At(2005, 9, 18, 14, 30));
+    EXPECT_EQ(time.m_time, LocalTime(2005, 9, 18, 14, 30));
     const uint8_t plain[6] = {5, 9, 18, 14, 30, 0}; // the buffer keeps the plain values
     EXPECT_EQ(0, memcmp(bytes, plain, 6));
 
     uint8_t late[6] = {0x99, 0x12, 0x31, 0x23, 0x59, 0x59};
     time.FromBcd(late);
-    EXPECT_EQ(time.m_time, At(1999, 12, 31, 23, 59, 59));
+    EXPECT_EQ(time.m_time, LocalTime(1999, 12, 31, 23, 59, 59));
     uint8_t edge[6] = {0x49, 0x01, 0x01, 0x00, 0x00, 0x00};
     time.FromBcd(edge);
-    EXPECT_EQ(time.m_time, At(2049, 1, 1));
+    EXPECT_EQ(time.m_time, LocalTime(2049, 1, 1));
     uint8_t fifty[6] = {0x50, 0x01, 0x01, 0x00, 0x00, 0x00};
     time.FromBcd(fifty);
-    EXPECT_EQ(time.m_time, At(1950, 1, 1));
+    EXPECT_EQ(time.m_time, LocalTime(1950, 1, 1));
 
     uint8_t out[6];
-    CPhTime(At(2004, 2, 29, 23, 5, 9, 999)).ToBcd(out);
+    CPhTime(LocalTime(2004, 2, 29, 23, 5, 9, 999)).ToBcd(out);
     const uint8_t expected[6] = {0x04, 0x02, 0x29, 0x23, 0x05, 0x09};
     EXPECT_EQ(0, memcmp(out, expected, 6));
 
@@ -318,14 +312,14 @@ TEST(CPhTimeBcd, RecorderTimes) {
 }
 
 TEST_F(ClockFixture, GetDateNowReadsTheClock) {
-    SetPhClock([] { return At(2004, 3, 1, 10, 20, 30, 456); });
+    SetPhClock([] { return LocalTime(2004, 3, 1, 10, 20, 30, 456); });
     CPhTime time;
-    EXPECT_EQ(time.GetDateNow(0), At(2004, 3, 1, 10, 20, 30));
-    EXPECT_EQ(time.m_time, At(2004, 3, 1, 10, 20, 30));
-    EXPECT_EQ(time.GetDateNow(1), At(2004, 3, 1, 10, 20, 30, 456));
+    EXPECT_EQ(time.GetDateNow(0), LocalTime(2004, 3, 1, 10, 20, 30));
+    EXPECT_EQ(time.m_time, LocalTime(2004, 3, 1, 10, 20, 30));
+    EXPECT_EQ(time.GetDateNow(1), LocalTime(2004, 3, 1, 10, 20, 30, 456));
 
     SetPhClock({});
     const int64_t now = time.GetDateNow(1);
-    EXPECT_GT(now, At(2020, 1, 1));
-    EXPECT_LT(now, At(2100, 1, 1));
+    EXPECT_GT(now, LocalTime(2020, 1, 1));
+    EXPECT_LT(now, LocalTime(2100, 1, 1));
 }

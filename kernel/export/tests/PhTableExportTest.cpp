@@ -22,6 +22,7 @@
 #include "kernel/model/PhTimeGraph.h"
 #include "kernel/model/PhTlgSignal.h"
 #include "kernel/model/PhValueGraph.h"
+#include "kernel/testsupport/LocalTime.h"
 #include "kernel/testsupport/PhPresentationTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -43,15 +44,7 @@ namespace {
 constexpr const char* kModule = "PhTableExportTest";
 constexpr int64_t kQuarter = 15 * 60000;
 
-int64_t Time(int year, int month, int day, int hour = 0, int minute = 0) {
-    SYSTEMTIME st{};
-    st.wYear = static_cast<uint16_t>(year);
-    st.wMonth = static_cast<uint16_t>(month);
-    st.wDay = static_cast<uint16_t>(day);
-    st.wHour = static_cast<uint16_t>(hour);
-    st.wMinute = static_cast<uint16_t>(minute);
-    return OurMktime(st);
-}
+using phtest::LocalTime;
 
 void Name(CPhValue* value, const char* name) {
     std::strncpy(value->m_szName, name, sizeof value->m_szName - 1);
@@ -76,7 +69,7 @@ template <class T> std::unique_ptr<T> Axis(DWORD count, DWORD first, DWORD last)
 
 std::unique_ptr<CPhTimeGraph> QuarterHours(DWORD count, DWORD first, DWORD last) {
     auto graph = Axis<CPhTimeGraph>(count, first, last);
-    graph->m_nStart = Time(2024, 3, 1);
+    graph->m_nStart = LocalTime(2024, 3, 1);
     graph->m_nStep = kQuarter;
     return graph;
 }

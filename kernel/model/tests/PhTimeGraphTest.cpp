@@ -9,6 +9,7 @@
 #include "kernel/base/PhTimeFunc.h"
 #include "kernel/model/PhTimeAxis.h"
 #include "kernel/model/PhTimeGraphPaint.h"
+#include "kernel/testsupport/LocalTime.h"
 #include "kernel/testsupport/PhPresentationTestSupport.h"
 
 #include <QImage>
@@ -25,16 +26,7 @@ namespace {
 
 constexpr float X = PH_NOVALUE;
 
-int64_t At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-    SYSTEMTIME f{};
-    f.wYear = static_cast<uint16_t>(year);
-    f.wMonth = static_cast<uint16_t>(month);
-    f.wDay = static_cast<uint16_t>(day);
-    f.wHour = static_cast<uint16_t>(hour);
-    f.wMinute = static_cast<uint16_t>(minute);
-    f.wSecond = static_cast<uint16_t>(second);
-    return OurMktime(f);
-}
+using phtest::LocalTime;
 
 // A graph of equally long values with these samples.
 std::unique_ptr<CPhTimeGraph> Graph(int64_t start, int64_t step,
@@ -129,29 +121,29 @@ TEST(PhTimeGraph, ReadingIsRestrictedToItsClass) {
 }
 
 TEST(PhTimeGraph, VisibleCopyKeepsTheTimeOfItsFirstPosition) {
-    auto src = Graph(At(2024, 5, 1), PH_MINUTE, {{0, 1, 2, 3, 4, 5, 6, 7}});
+    auto src = Graph(LocalTime(2024, 5, 1), PH_MINUTE, {{0, 1, 2, 3, 4, 5, 6, 7}});
     src->m_dwFirst = 2;
     src->m_dwLast = 6;
     CPhTimeGraph part;
     part.Create(src.get(), 0);
-    EXPECT_EQ(part.m_nStart, At(2024, 5, 1, 0, 2));
+    EXPECT_EQ(part.m_nStart, LocalTime(2024, 5, 1, 0, 2));
     EXPECT_EQ(part.m_nStep, PH_MINUTE);
     EXPECT_EQ(part.m_dwCount, 4u);
     EXPECT_EQ(part.GetValue(0)->Get(DWORD{0}), 2.0f);
     CPhTimeGraph whole;
     whole.Create(src.get(), 1);
-    EXPECT_EQ(whole.m_nStart, At(2024, 5, 1));
+    EXPECT_EQ(whole.m_nStart, LocalTime(2024, 5, 1));
     EXPECT_STREQ(whole.m_szCoordSymbol, "t");
 }
 
 TEST(PhTimeGraph, PrintHeaderGetsTheVisibleTimeRange) {
-    auto graph = Graph(At(2024, 5, 1), PH_MINUTE, {{0, 1, 2, 3, 4, 5, 6, 7}});
+    auto graph = Graph(LocalTime(2024, 5, 1), PH_MINUTE, {{0, 1, 2, 3, 4, 5, 6, 7}});
     graph->m_dwFirst = 2;
     graph->m_dwLast = 6;
     CPhPrintHeader header;
     graph->OnAssignHeader(&header, 0);
-    EXPECT_EQ(header.m_timeFrom, At(2024, 5, 1, 0, 2));
-    EXPECT_EQ(header.m_timeTo, At(2024, 5, 1, 0, 6));
+    EXPECT_EQ(header.m_timeFrom, LocalTime(2024, 5, 1, 0, 2));
+    EXPECT_EQ(header.m_timeTo, LocalTime(2024, 5, 1, 0, 6));
     graph->OnAssignHeader(nullptr, 0); // no header: nothing to fill
 }
 
@@ -169,7 +161,7 @@ TEST(PhTimeGraph, AddOtherAppendsBehindTheEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const int64_t start = At(2024, 1, 1);
+        const int64_t start = LocalTime(2024, 1, 1);
         auto g = Graph(start, 1000, {{1, 2, 3}, {1, 2, 3}});
         g->m_dwFirst = 1;
         const int64_t otherStart = c.otherStart ? start + c.otherStart * 1000 : start + 5500;
@@ -184,7 +176,7 @@ TEST(PhTimeGraph, AddOtherAppendsBehindTheEnd) {
 }
 
 TEST(PhTimeGraph, AddOtherRefusesAndChangesNothing) {
-    const int64_t start = At(2024, 1, 1);
+    const int64_t start = LocalTime(2024, 1, 1);
     struct Case {
         const char* what;
         std::unique_ptr<CPhTimeGraph> self;
@@ -241,7 +233,7 @@ TEST(PhTimeGraph, ZoomMarksOfDaysWeeksAndMonths) {
         int kind, hour;
         std::vector<int64_t> times; // the marked times after mark 0
     };
-    const int64_t jan15 = At(2024, 1, 15);
+    const int64_t jan15 = LocalTime(2024, 1, 15);
     const Case cases[] = {
         {"months on hourly data",
          jan15,
@@ -249,43 +241,49 @@ TEST(PhTimeGraph, ZoomMarksOfDaysWeeksAndMonths) {
          24 * 91,
          2,
          0,
-         {At(2024, 2, 1), At(2024, 3, 1), At(2024, 4, 1)}},
+         {LocalTime(2024, 2, 1), LocalTime(2024, 3, 1), LocalTime(2024, 4, 1)}},
         {"month ends at 13:00",
          jan15,
          PH_HOUR,
          24 * 91,
          2,
          13,
-         {At(2024, 1, 31, 13), At(2024, 2, 29, 13), At(2024, 3, 31, 13)}},
-        {"Mondays", jan15, PH_HOUR, 24 * 20, 1, 0, {At(2024, 1, 22), At(2024, 1, 29)}},
+         {LocalTime(2024, 1, 31, 13), LocalTime(2024, 2, 29, 13), LocalTime(2024, 3, 31, 13)}},
+        {"Mondays",
+         jan15,
+         PH_HOUR,
+         24 * 20,
+         1,
+         0,
+         {LocalTime(2024, 1, 22), LocalTime(2024, 1, 29)}},
         {"Sundays at 14:00",
          jan15,
          PH_HOUR,
          24 * 20,
          1,
          14,
-         {At(2024, 1, 21, 14), At(2024, 1, 28, 14)}},
+         {LocalTime(2024, 1, 21, 14), LocalTime(2024, 1, 28, 14)}},
         {"days from a midnight start",
          jan15,
          PH_DAY,
          5,
          0,
          0,
-         {At(2024, 1, 17), At(2024, 1, 18), At(2024, 1, 19)}},
+         {LocalTime(2024, 1, 17), LocalTime(2024, 1, 18), LocalTime(2024, 1, 19)}},
         {"days at 6:00, 30-minute data",
          jan15,
          30 * PH_MINUTE,
          48 * 3,
          0,
          6,
-         {At(2024, 1, 15, 6), At(2024, 1, 16, 6), At(2024, 1, 17, 6)}},
+         {LocalTime(2024, 1, 15, 6), LocalTime(2024, 1, 16, 6), LocalTime(2024, 1, 17, 6)}},
         {"milliseconds are not looked at",
          jan15 + 500,
          PH_DAY,
          4,
          0,
          0,
-         {At(2024, 1, 17) + 500, At(2024, 1, 18) + 500}},
+         {LocalTime(2024, 1, 17) + 500, LocalTime(2024, 1, 18) + 500}},
         {"an hour outside the day", jan15, PH_HOUR, 100, 0, 24, {}},
     };
     for (const Case& c : cases) {
@@ -323,9 +321,13 @@ std::vector<DWORD> MarksOfEveryPosition(const CPhTimeGraph& g, int kind, int hou
 }
 
 TEST(PhTimeGraph, ZoomMarksComputedFromStartAndStepMatchEveryPosition) {
-    const int64_t midnight = At(2024, 2, 26);
-    const int64_t starts[] = {midnight,       midnight + 500,       midnight + 20 * PH_SECOND,
-                              midnight - 500, At(2023, 12, 31, 13), At(1999, 12, 31, 23, 59, 59)};
+    const int64_t midnight = LocalTime(2024, 2, 26);
+    const int64_t starts[] = {midnight,
+                              midnight + 500,
+                              midnight + 20 * PH_SECOND,
+                              midnight - 500,
+                              LocalTime(2023, 12, 31, 13),
+                              LocalTime(1999, 12, 31, 23, 59, 59)};
     struct Step {
         int64_t step;
         DWORD count;
@@ -370,10 +372,10 @@ TEST(PhTimeGraph, CanTimeZoomWhenLongerThanOnePage) {
 }
 
 TEST(PhTimeGraph, CoordinateTexts) {
-    auto g = Axis(At(2000, 12, 22, 22, 22, 22), 1000, 10);
+    auto g = Axis(LocalTime(2000, 12, 22, 22, 22, 22), 1000, 10);
     CString text;
     g->GetCoordStr(text, PHCURPOS{2, 0.5f});
-    const CPhTime t(At(2000, 12, 22, 22, 22, 24) + 500);
+    const CPhTime t(LocalTime(2000, 12, 22, 22, 22, 24) + 500);
     EXPECT_EQ(std::string(text), std::string(t.ToStr(3)) + " 22.12.2000, 22:22:24");
     g->GetMaxCoordStr(text);
     EXPECT_STREQ(text, "Pondeli 22.12.2000 , 22:22:22");
@@ -385,7 +387,7 @@ TEST(PhTimeGraph, CoordinateTexts) {
 }
 
 TEST(PhTimeGraph, ManualZoomTurnsTimesIntoPositions) {
-    const int64_t start = At(2024, 3, 1);
+    const int64_t start = LocalTime(2024, 3, 1);
     auto g = Axis(start, PH_HOUR, 48);
     DWORD first = 5;
     DWORD last = 6;
@@ -435,8 +437,8 @@ TEST(PhTimeGraph, ManualZoomTurnsTimesIntoPositions) {
 }
 
 TEST(PhTimeGraph, ManualZoomFields) {
-    ph::TimeZoomTimes held{At(2024, 3, 1, 8), At(2024, 3, 2, 20), At(2024, 3, 1, 6),
-                           At(2024, 3, 3, 6)};
+    ph::TimeZoomTimes held{LocalTime(2024, 3, 1, 8), LocalTime(2024, 3, 2, 20),
+                           LocalTime(2024, 3, 1, 6), LocalTime(2024, 3, 3, 6)};
     const ph::TimeZoomFieldTexts shown = ph::TimeZoomShowFields(held);
     EXPECT_EQ(shown, (ph::TimeZoomFieldTexts{"1.3.2024", "08:00:00", "2.3.2024", "20:00:00"}));
     struct Case {
@@ -451,19 +453,19 @@ TEST(PhTimeGraph, ManualZoomFields) {
          {"1.3.2024", "9:30", "2.3.2024", "12:00"},
          true,
          {"1.3.2024", "9:30", "2.3.2024", "12:00"},
-         At(2024, 3, 1, 9, 30),
-         At(2024, 3, 2, 12)},
+         LocalTime(2024, 3, 1, 9, 30),
+         LocalTime(2024, 3, 2, 12)},
         {"held within the bounds",
          {"29.2.2024", "10:00", "5.3.2024", "0:00"},
          true,
          {"29.2.2024", "10:00", "5.3.2024", "0:00"},
-         At(2024, 3, 1, 6),
-         At(2024, 3, 3, 6)},
+         LocalTime(2024, 3, 1, 6),
+         LocalTime(2024, 3, 3, 6)},
         {"hour 25 in the end time",
          {"1.3.2024", "9:30", "2.3.2024", "25:00"},
          false,
          {"1.3.2024", "9:30", "2.3.2024", "20:00:00"},
-         At(2024, 3, 1, 9, 30),
+         LocalTime(2024, 3, 1, 9, 30),
          held.to},
         {"a bad start date",
          {"31.2.2024", "9:30", "2.3.2024", "12:00"},
@@ -475,7 +477,7 @@ TEST(PhTimeGraph, ManualZoomFields) {
          {"1.3.2024", "9:30", "x", "12:00"},
          false,
          {"1.3.2024", "9:30", "2.3.2024", "12:00"},
-         At(2024, 3, 1, 9, 30),
+         LocalTime(2024, 3, 1, 9, 30),
          held.to},
     };
     for (const Case& c : cases) {
@@ -490,7 +492,7 @@ TEST(PhTimeGraph, ManualZoomFields) {
 }
 
 TEST(PhTimeGraph, AxisAndGridCallsMeetAtTheLabels) {
-    auto g = Axis(At(2024, 1, 15, 3), PH_HOUR, 49);
+    auto g = Axis(LocalTime(2024, 1, 15, 3), PH_HOUR, 49);
     CFont turned;
     turned.CreateFont(-12, 0, 900, 900, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
     const PhTimeAxisGdi gdi{nullptr, &turned, RGB(1, 2, 3)};
@@ -558,7 +560,7 @@ TEST(PhTimeGraph, TimeAxisPaintedToAnImage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto g = Axis(At(2024, 1, 1), c.step, c.count);
+        auto g = Axis(LocalTime(2024, 1, 1), c.step, c.count);
         QImage image(700, 120, QImage::Format_RGB32);
         image.fill(Qt::white);
         const RECT strip{40, 10, 640, 110};
