@@ -421,44 +421,7 @@ void AppendHex(std::string& out, std::string_view prefix, const std::vector<uint
     }
 }
 
-// Copies a text that stands in quotes as it is (ASCII without control characters, quotes and
-// backslashes) to `p`; false, part of it copied, for any other text.
-bool CopyPlain(std::string_view text, char*& p) {
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b >= 0x80 || c == '"' || c == '\\') return false;
-        *p++ = c;
-    }
-    return true;
-}
-
 void AppendValue(std::string& out, const RegValue& value) {
-    if (value.type == kRegSz) {
-        // Most values are short plain texts under plain names: the line is put together at once.
-        const std::string_view name = value.name.str();
-        const std::string_view text(reinterpret_cast<const char*>(value.data.data()),
-                                    value.data.size());
-        char line[256];
-        if (name.size() + text.size() + 8 <= sizeof line) {
-            char* p = line;
-            bool plain = true;
-            if (name.empty()) {
-                *p++ = '@';
-            } else {
-                *p++ = '"';
-                plain = CopyPlain(name, p);
-                *p++ = '"';
-            }
-            *p++ = '=';
-            *p++ = '"';
-            if (plain && CopyPlain(text, p)) {
-                *p++ = '"';
-                *p++ = '\n';
-                out.append(line, static_cast<size_t>(p - line));
-                return;
-            }
-        }
-    }
     if (value.name.IsEmpty()) {
         out += '@';
     } else {
