@@ -44,7 +44,7 @@ constexpr int kMaxRowSize = 247;
 constexpr uint32_t kProfileSamples = 1440;
 constexpr uint32_t kProfileCapacity = 1450;
 constexpr int64_t kProfileInterval = 60000;
-constexpr uint64_t kProgressEveryMs = 100;
+constexpr uint64_t kProgressEveryMs = 250;
 
 // One request; the answer counts only with status 0 (a connection that is not open answers
 // zeros with success and status 1).
