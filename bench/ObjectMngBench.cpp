@@ -22,6 +22,7 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -52,6 +53,23 @@ const std::string& Folder() {
     return folder;
 }
 
+// The folder with its files' bytes in memory, as each run starts: a machine may page out file
+// data left untouched for a minute or so, and the listings (which read every file) would then
+// meet the disk in some repetitions of an interleaved run and not in others, while the stat()
+// baseline reads no file.
+const std::string& WarmFolder() {
+    const std::string& folder = Folder();
+    char bytes[kFileSize];
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string file = folder + "/" + std::to_string(1'000'000 + i) + ".kme";
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        benchmark::DoNotOptimize(::read(fd, bytes, sizeof bytes));
+        ::close(fd);
+    }
+    return folder;
+}
+
 void Prepare() {
     static const bool once = [] {
         fw::RegisterFrameworkClasses();
@@ -62,7 +80,7 @@ void Prepare() {
 
 void BM_CreateFilesFirst(benchmark::State& state) {
     Prepare();
-    const std::string& folder = Folder();
+    const std::string& folder = WarmFolder();
     size_t listed = 0;
     for (auto _ : state) {
         mng::Folders folders(bench::TempPath("Objdirs.log").c_str());
@@ -76,7 +94,7 @@ BENCHMARK(BM_CreateFilesFirst)->Unit(benchmark::kMillisecond);
 
 void BM_CreateFilesAgain(benchmark::State& state) {
     Prepare();
-    const std::string& folder = Folder();
+    const std::string& folder = WarmFolder();
     mng::Folders folders(bench::TempPath("Objdirs.log").c_str());
     size_t listed = folders.CreateFiles(folder.c_str()).size();
     for (auto _ : state) {
@@ -89,7 +107,7 @@ void BM_CreateFilesAgain(benchmark::State& state) {
 BENCHMARK(BM_CreateFilesAgain)->Unit(benchmark::kMillisecond);
 
 void BM_ListFolderStat(benchmark::State& state) {
-    const std::string& folder = Folder();
+    const std::string& folder = WarmFolder();
     size_t listed = 0;
     for (auto _ : state) {
         std::vector<std::pair<std::string, off_t>> files;
