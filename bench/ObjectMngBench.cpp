@@ -30,6 +30,12 @@ namespace {
 constexpr int kFiles = 5'000;
 constexpr size_t kFileSize = 1'024;
 
+// The number that names file i of the folder: its file "<number>.kme", its object
+// "Station <number>".
+std::string FileNumber(int i) {
+    return std::to_string(1'000'000 + i);
+}
+
 const std::string& Folder() {
     static const std::string folder = [] {
         const std::string path = bench::TempPath("objects");
@@ -39,7 +45,7 @@ const std::string& Folder() {
         bytes[1] = '0';
         const timespec minuteBack[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
         for (int i = 0; i < kFiles; ++i) {
-            const std::string number = std::to_string(1'000'000 + i);
+            const std::string number = FileNumber(i);
             const std::string name = "Station " + number;
             std::memset(bytes.data() + EMEDOC_OBJREC_OFFSET + EMEOBJREC_NAME2, 0, 64);
             std::memcpy(bytes.data() + EMEDOC_OBJREC_OFFSET + EMEOBJREC_NAME2, name.data(),
@@ -61,7 +67,7 @@ const std::string& WarmFolder() {
     const std::string& folder = Folder();
     char bytes[kFileSize];
     for (int i = 0; i < kFiles; ++i) {
-        const std::string file = folder + "/" + std::to_string(1'000'000 + i) + ".kme";
+        const std::string file = folder + "/" + FileNumber(i) + ".kme";
         const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) continue;
         benchmark::DoNotOptimize(::read(fd, bytes, sizeof bytes));
